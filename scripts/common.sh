@@ -1,0 +1,11 @@
+# Shared by the scripts: where things live and how hard to build.
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="$(nproc)"
+
+# configure_and_build <build dir> <cmake args...>
+configure_and_build() {
+    local dir="$1"
+    shift
+    cmake -S "$root" -B "$dir" "$@" >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
+    cmake --build "$dir" --parallel "$jobs"
+}
