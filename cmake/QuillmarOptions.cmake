@@ -3,7 +3,10 @@
 # Everything that links the product links this, so tests compile exactly what ships.
 add_library(quillmar_options INTERFACE)
 
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+# No link-time optimisation with MinGW: JUCE compiles its GUI module with
+# -Wa,-mbig-obj, and binutils' LTO plugin cannot read big-object LTO files, so
+# the archive ends up without a symbol index and nothing links.
+if((CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang") AND NOT MINGW)
     # GCC's plain -flto runs the link-time pass serially: let it use every core.
     target_compile_options(quillmar_options INTERFACE $<$<CONFIG:Release>:-flto=auto>)
     target_link_options(quillmar_options INTERFACE $<$<CONFIG:Release>:-flto=auto>)
@@ -37,3 +40,7 @@ function(quillmar_add_sources target)
     set_source_files_properties(${files} TARGET_DIRECTORY ${target}
         PROPERTIES COMPILE_OPTIONS "${QUILLMAR_WARNING_FLAGS}")
 endfunction()
+
+if(WIN32 AND MINGW)
+    include(${CMAKE_CURRENT_LIST_DIR}/QuillmarWindowsDeps.cmake)
+endif()
