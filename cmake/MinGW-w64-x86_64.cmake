@@ -23,7 +23,7 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "${_quillmarStaticRuntime}")
 unset(_quillmarStaticRuntime)
 
 # Test programs, and anything else CMake must run for the target, run under Wine.
-find_program(QUILLMAR_WINE NAMES wine wine64)
+find_program(QUILLMAR_WINE NAMES wine64 wine PATHS /usr/lib/wine)
 if(QUILLMAR_WINE)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${QUILLMAR_WINE})
 endif()

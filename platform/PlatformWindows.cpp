@@ -7,11 +7,12 @@ namespace qel::platform
 {
 namespace
 {
+// A shell folder by its CSIDL, or an empty File when the shell cannot say.
 juce::File shellFolder (int csidl)
 {
     WCHAR path[MAX_PATH + 1] = {};
     // FALSE: the folder is never created here.
-    if (! SHGetSpecialFolderPathW (nullptr, path, csidl, FALSE))
+    if (! SHGetSpecialFolderPathW (nullptr, path, csidl, FALSE) || path[0] == 0)
         return {};
     return juce::File (juce::String (path));
 }
@@ -26,11 +27,15 @@ juce::File getModuleFile()
                               &module))
         return {};
 
-    WCHAR path[32768] = {};
-    const auto length = GetModuleFileNameW (module, path, static_cast<DWORD> (std::size (path)));
-    if (length == 0 || length >= std::size (path))
+    // Long enough for any path Windows can give (32767 characters); on the heap,
+    // since this may run on a thread with a small stack. A result that fills the
+    // buffer was cut short and names no file.
+    constexpr DWORD capacity = 32768;
+    juce::HeapBlock<WCHAR> path (capacity, true);
+    const auto length = GetModuleFileNameW (module, path.get(), capacity);
+    if (length == 0 || length >= capacity)
         return {};
-    return juce::File (juce::String (path));
+    return juce::File (juce::String (path.get()));
 }
 
 juce::File getLocalAppDataFolder()

@@ -1,6 +1,6 @@
 # Shared by the scripts: where things live and how hard to build.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-jobs="$(nproc)"
+jobs="${QUILLMAR_JOBS:-$(nproc)}"
 
 # configure_and_build <build dir> <cmake args...>
 configure_and_build() {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, then builds and runs every test: a Release build and a Debug build
-# with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up, then builds and runs every test: a Release build, a Debug build
+# with AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows x64
+# build (cross-built with MinGW-w64, its tests run under Wine).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -21,3 +22,10 @@ run_leg() {
 run_leg release -DCMAKE_BUILD_TYPE=Release -DQUILLMAR_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_leg debug-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUILLMAR_SANITIZE=ON -DQUILLMAR_BUILD_BENCH=OFF
+
+# Windows x64, in Release (GNU ld links MinGW debug builds very slowly). Its
+# ctest run makes a fresh Wine prefix in build/windows/wineprefix and stops the
+# Wine server at the end; the trap also stops it when the leg fails midway.
+trap 'WINEPREFIX="$root/build/windows/wineprefix" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
+run_leg windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DQUILLMAR_BUILD_BENCH=OFF
