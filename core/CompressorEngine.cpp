@@ -276,6 +276,59 @@ float CompressorEngine::processSample (float& left, float& right) noexcept
     return g;
 }
 
+BlockSummary CompressorEngine::processBlock (float* left, float* right, int numSamples) noexcept
+{
+    constexpr int chunkSize = 64;
+    float envelope[chunkSize], makeup[chunkSize], ratioInForce[chunkSize];
+    BlockSummary summary;
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const auto count = std::min (chunkSize, numSamples - start);
+        auto* chunkLeft = left + start;
+        auto* chunkRight = right + start;
+
+        // The recursive part: gain smoothing, detection and envelope. Both
+        // inputs are read before either output is written, so that a mono
+        // channel passed as left and right is processed as both.
+        for (int i = 0; i < count; ++i)
+        {
+            const auto inLeft = chunkLeft[i];
+            const auto inRight = chunkRight[i];
+            summary.inputPeak = std::max (summary.inputPeak, std::max (std::abs (inLeft), std::abs (inRight)));
+
+            inputGainCurrent = (inputGainTarget - inputGainCurrent) * smoothingCoef + inputGainCurrent;
+            makeupCurrent = (makeupTarget - makeupCurrent) * smoothingCoef + makeupCurrent;
+
+            const auto l = inputGainCurrent * inLeft;
+            const auto r = inputGainCurrent * inRight;
+            envelope[i] = detect (l, r);
+            makeup[i] = makeupCurrent;
+            ratioInForce[i] = effectiveRatio (ratio);
+            chunkRight[i] = r;
+            chunkLeft[i] = l;
+        }
+
+        // Level, gain computer and gain, as in processSample.
+        for (int i = 0; i < count; ++i)
+        {
+            const auto e = envelope[i];
+            const auto levelDb = e > silenceAmplitude ? 20.0f * std::log10 (e) : -120.0f;
+            const auto g = computeGainChange (levelDb, thresholdDb, ratioInForce[i], kneeDb);
+            const auto G = g == 0.0f ? 1.0f : dbToGain (g);
+            const auto outLeft = G * chunkLeft[i] * makeup[i];
+            const auto outRight = G * chunkRight[i] * makeup[i];
+            chunkRight[i] = outRight;
+            chunkLeft[i] = outLeft;
+
+            summary.minGainChange = std::min (summary.minGainChange, g);
+            summary.outputPeak = std::max (summary.outputPeak, std::max (std::abs (outLeft), std::abs (outRight)));
+        }
+    }
+
+    return summary;
+}
+
 float CompressorEngine::detect (float l, float r) noexcept
 {
     float v;
