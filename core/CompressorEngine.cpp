@@ -1,11 +1,17 @@
 #include "core/CompressorEngine.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
 namespace
 {
+// Four floats processed by one instruction where the platform has vectors
+// of four (SSE, NEON); elsewhere the block path loops over the lanes.
+using Lanes = juce::dsp::SIMDRegister<float>;
+
 // Levels at or below this amplitude count as silence.
 constexpr float silenceAmplitude = 1.0e-6f;
 
@@ -302,7 +308,7 @@ BlockSummary CompressorEngine::processBlock (float* left, float* right, int numS
 {
     constexpr int chunkSize = 64;
     float gainedLeft[chunkSize], gainedRight[chunkSize], makeup[chunkSize], value[chunkSize];
-    float envelope[chunkSize], ratioInForce[chunkSize], levelDb[chunkSize], gainChange[chunkSize];
+    float envelope[chunkSize], ratioInForce[chunkSize], levelDb[chunkSize];
     BlockSummary summary;
 
     for (int start = 0; start < numSamples; start += chunkSize)
@@ -361,16 +367,102 @@ BlockSummary CompressorEngine::processBlock (float* left, float* right, int numS
             makeupCurrent = gain;
         }
 
-        // 2. The detector value of each pair, by detection type.
-        switch (detectionType)
+        // 2. The detector value of each pair, by detection type. Vari-Mu takes
+        //    its values inside its own loop (below), except the vector-friendly
+        //    Analytic ones.
+        const auto valuesInVariMuLoop = detectorMode == 3 && detectionType != 1;
+
+        switch (valuesInVariMuLoop ? -1 : detectionType)
         {
             case 1:
             {
-                auto hl = hilbertL, hr = hilbertR;
-                for (int i = 0; i < count; ++i)
-                    value[i] = std::max (hilbertEnvelope (hl, gainedLeft[i]), hilbertEnvelope (hr, gainedRight[i]));
-                hilbertL = hl;
-                hilbertR = hr;
+                // The four all-pass chains (left A, left B, right A, right B)
+                // run side by side as the four lanes of one vector register;
+                // every lane computes exactly what hilbertEnvelope computes.
+                constexpr int lanes = 4;
+                alignas (16) float coefficient[4][lanes], s1[4][lanes], s2[4][lanes];
+                HilbertPair* pairs[2] { &hilbertL, &hilbertR };
+
+                for (int k = 0; k < 4; ++k)
+                    for (int lane = 0; lane < lanes; ++lane)
+                    {
+                        const auto& section = pairs[lane / 2]->sections[k + 4 * (lane % 2)];
+                        coefficient[k][lane] = section.coefficient;
+                        s1[k][lane] = section.s1;
+                        s2[k][lane] = section.s2;
+                    }
+
+                auto delayedLeft = hilbertL.delayedA, delayedRight = hilbertR.delayedA;
+
+                if constexpr (Lanes::size() == lanes)
+                {
+                    Lanes c[4], state1[4], state2[4];
+                    for (int k = 0; k < 4; ++k)
+                    {
+                        c[k] = Lanes::fromRawArray (coefficient[k]);
+                        state1[k] = Lanes::fromRawArray (s1[k]);
+                        state2[k] = Lanes::fromRawArray (s2[k]);
+                    }
+
+                    for (int i = 0; i < count; ++i)
+                    {
+                        alignas (16) float input[lanes] { gainedLeft[i], gainedLeft[i], gainedRight[i], gainedRight[i] };
+                        auto u = Lanes::fromRawArray (input);
+
+                        for (int k = 0; k < 4; ++k)
+                        {
+                            const auto y = c[k] * u + state1[k];
+                            state1[k] = state2[k];
+                            state2[k] = c[k] * y - u;
+                            u = y;
+                        }
+
+                        alignas (16) float out[lanes];
+                        u.copyToRawArray (out);
+                        const auto pl = delayedLeft, pr = delayedRight;
+                        delayedLeft = out[0];
+                        delayedRight = out[2];
+                        value[i] = std::max (std::sqrt (out[1] * out[1] + pl * pl), std::sqrt (out[3] * out[3] + pr * pr));
+                    }
+
+                    for (int k = 0; k < 4; ++k)
+                    {
+                        state1[k].copyToRawArray (s1[k]);
+                        state2[k].copyToRawArray (s2[k]);
+                    }
+                }
+                else
+                {
+                    for (int i = 0; i < count; ++i)
+                    {
+                        float u[lanes] { gainedLeft[i], gainedLeft[i], gainedRight[i], gainedRight[i] };
+
+                        for (int k = 0; k < 4; ++k)
+                            for (int lane = 0; lane < lanes; ++lane)
+                            {
+                                const auto y = coefficient[k][lane] * u[lane] + s1[k][lane];
+                                s1[k][lane] = s2[k][lane];
+                                s2[k][lane] = coefficient[k][lane] * y - u[lane];
+                                u[lane] = y;
+                            }
+
+                        const auto pl = delayedLeft, pr = delayedRight;
+                        delayedLeft = u[0];
+                        delayedRight = u[2];
+                        value[i] = std::max (std::sqrt (u[1] * u[1] + pl * pl), std::sqrt (u[3] * u[3] + pr * pr));
+                    }
+                }
+
+                for (int k = 0; k < 4; ++k)
+                    for (int lane = 0; lane < lanes; ++lane)
+                    {
+                        auto& section = pairs[lane / 2]->sections[k + 4 * (lane % 2)];
+                        section.s1 = s1[k][lane];
+                        section.s2 = s2[k][lane];
+                    }
+
+                hilbertL.delayedA = delayedLeft;
+                hilbertR.delayedA = delayedRight;
                 break;
             }
 
@@ -418,15 +510,83 @@ BlockSummary CompressorEngine::processBlock (float* left, float* right, int numS
                 break;
             }
 
+            case -1:
+                break;
+
             default:
                 for (int i = 0; i < count; ++i)
                     value[i] = std::max (std::abs (gainedLeft[i]), std::abs (gainedRight[i]));
                 break;
         }
 
-        // 3. The envelope, by detector mode.
-        auto firstLevelToCompute = 0;
+        auto* outLeft = left + start;
+        auto* outRight = right + start;
+        auto minGainChange = summary.minGainChange, outputPeak = summary.outputPeak;
+        const auto threshold = thresholdDb, knee = kneeDb;
 
+        // The gain computer and the gain for sample i at the level levelDb,
+        // applied with the makeup; 10^0 is exactly 1.
+        const auto applyGain = [&] (int i, float level) noexcept
+        {
+            const auto g = computeGainChange (level, threshold, ratioInForce[i], knee);
+            const auto G = g == 0.0f ? 1.0f : dbToGain (g);
+            const auto l = G * gainedLeft[i] * makeup[i];
+            const auto r = G * gainedRight[i] * makeup[i];
+
+            // A mono channel passed as both gets the same value twice.
+            outRight[i] = r;
+            outLeft[i] = l;
+
+            minGainChange = std::min (minGainChange, g);
+            outputPeak = std::max (outputPeak, std::max (std::abs (l), std::abs (r)));
+        };
+
+        if (detectorMode == 3)
+        {
+            // Vari-Mu. Its envelope step needs the level of the envelope it
+            // starts from, so every step waits for a logarithm of the one
+            // before: a dependency chain that the rest of the work runs
+            // alongside. The detector value of the sample and the gain of the
+            // sample before are computed in the same iteration. That level
+            // is the previous sample's own level (the same expression of the
+            // same value), so it is not computed a second time.
+            auto env = envVariMu, currentRatio = variMuCurrentRatio;
+            const auto attack = attackCoef, release = releaseCoef;
+            const auto muThreshold = variMuThreshold, muRatio = variMuRatio;
+
+            for (int i = 0; i < count; ++i)
+            {
+                const auto x = valuesInVariMuLoop ? detectorValue (gainedLeft[i], gainedRight[i]) : value[i];
+                const auto s = (x * 0.04f + 1.0f) * x;
+                const auto d = env > silenceAmplitude ? 20.0f * std::log10 (env) : -100.0f;
+
+                if (i > 0)
+                    applyGain (i - 1, env > silenceAmplitude ? d : -120.0f);
+
+                const auto t = std::min (std::max (d - muThreshold, 0.0f) / 24.0f, 1.0f);
+                const auto k = 1.0f - (t * 0.75f + 0.25f);
+                currentRatio = (muRatio - 1.5f) * t + 1.5f;
+                // Both coefficients are formed and one result is chosen: the
+                // same value as choosing the coefficient first, with the
+                // comparison off the chain.
+                const auto rising = onePoleStep (env, s, (1.0f - attack) * k + attack);
+                const auto falling = onePoleStep (env, s, (1.0f - release) * k + release);
+                env = s > env ? rising : falling;
+                ratioInForce[i] = currentRatio;
+            }
+
+            envVariMu = env;
+            variMuCurrentRatio = currentRatio;
+
+            if (count > 0)
+                applyGain (count - 1, env > silenceAmplitude ? 20.0f * std::log10 (env) : -120.0f);
+
+            summary.minGainChange = minGainChange;
+            summary.outputPeak = outputPeak;
+            continue;
+        }
+
+        // 3. The envelope, by detector mode.
         switch (detectorMode)
         {
             case 1:
@@ -464,24 +624,6 @@ BlockSummary CompressorEngine::processBlock (float* left, float* right, int numS
                 break;
             }
 
-            case 3:
-            {
-                // Each step takes the level of the envelope it starts from,
-                // which is the previous sample's envelope: that sample keeps it
-                // as its level (same expression of the same value) instead of
-                // computing it a second time.
-                for (int i = 0; i < count; ++i)
-                {
-                    float previousLevelDb;
-                    envelope[i] = variMuStep (value[i], previousLevelDb);
-                    ratioInForce[i] = variMuCurrentRatio;
-                    if (i > 0)
-                        levelDb[i - 1] = envelope[i - 1] > silenceAmplitude ? previousLevelDb : -120.0f;
-                }
-                firstLevelToCompute = count - 1;
-                break;
-            }
-
             default:
             {
                 auto env = envPrecise;
@@ -495,36 +637,15 @@ BlockSummary CompressorEngine::processBlock (float* left, float* right, int numS
         }
 
         // 4. The level of each envelope value, as processSample computes it.
-        for (int i = firstLevelToCompute; i < count; ++i)
+        for (int i = 0; i < count; ++i)
         {
             const auto e = envelope[i];
             levelDb[i] = e > silenceAmplitude ? 20.0f * std::log10 (e) : -120.0f;
         }
 
-        // 5. The gain computer.
-        const auto threshold = thresholdDb, knee = kneeDb;
+        // 5. The gain computer and the gain.
         for (int i = 0; i < count; ++i)
-            gainChange[i] = computeGainChange (levelDb[i], threshold, ratioInForce[i], knee);
-
-        // 6. The gain, applied with the makeup. 10^0 is exactly 1.
-        auto* outLeft = left + start;
-        auto* outRight = right + start;
-        auto minGainChange = summary.minGainChange, outputPeak = summary.outputPeak;
-
-        for (int i = 0; i < count; ++i)
-        {
-            const auto g = gainChange[i];
-            const auto G = g == 0.0f ? 1.0f : dbToGain (g);
-            const auto l = G * gainedLeft[i] * makeup[i];
-            const auto r = G * gainedRight[i] * makeup[i];
-
-            // A mono channel passed as both gets the same value twice.
-            outRight[i] = r;
-            outLeft[i] = l;
-
-            minGainChange = std::min (minGainChange, g);
-            outputPeak = std::max (outputPeak, std::max (std::abs (l), std::abs (r)));
-        }
+            applyGain (i, levelDb[i]);
 
         summary.minGainChange = minGainChange;
         summary.outputPeak = outputPeak;

@@ -5,6 +5,7 @@
 # benchmark binary (for example --benchmark_filter=Precise).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+jobs="${QUILLMAR_JOBS:-$jobs}" # QUILLMAR_JOBS=4 scripts/bench.sh on a shared machine
 
 "$root/scripts/setup.sh"
 mkdir -p "$root/build"
