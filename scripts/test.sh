@@ -29,3 +29,6 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 trap 'WINEPREFIX="$root/build/windows/wineprefix" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
 run_leg windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DQUILLMAR_BUILD_BENCH=OFF
+
+# The container reader, fed hostile files for about a minute.
+bash "$root/scripts/fuzz.sh"
