@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ScratchFolder.h"
+
 #include <juce_core/juce_core.h>
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -19,33 +21,6 @@
 namespace containertest
 {
 // A fresh folder per test, removed afterwards.
-class ScratchFolder
-{
-public:
-    ScratchFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("quillmar-container-test", "", false))
-    {
-        folder.createDirectory();
-    }
-
-    ~ScratchFolder() { folder.deleteRecursively(); }
-
-    [[nodiscard]] juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
-
-    juce::File write (const juce::String& name, const juce::MemoryBlock& bytes) const
-    {
-        // Not File::replaceWithData, which deletes the file for empty data.
-        auto f = file (name);
-        f.deleteFile();
-        juce::FileOutputStream out (f);
-        EXPECT_TRUE (out.openedOk());
-        EXPECT_TRUE (bytes.isEmpty() || out.write (bytes.getData(), bytes.getSize()));
-        return f;
-    }
-
-    juce::File folder;
-};
 
 inline juce::MemoryBlock bytesOf (const std::string& s) { return {s.data(), s.size()}; }
 

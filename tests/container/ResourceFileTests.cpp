@@ -78,7 +78,7 @@ TEST (ResourceFileOpen, FailuresGiveTheirMessageAndThePath)
 TEST (ResourceFileOpen, MissingEmptyPathAndFolderAreNotFound)
 {
     ScratchFolder scratch;
-    const juce::File cases[] = {juce::File(), scratch.file ("missing.qel"), scratch.folder};
+    const juce::File cases[] = {juce::File(), scratch.file ("missing.qel"), scratch.get()};
 
     for (const auto& f : cases)
     {
@@ -216,11 +216,11 @@ TEST (ResourceFileOpen, AFailedOpenResetsALoadedObject)
     ASSERT_TRUE (rf.open (good, error));
     ASSERT_EQ (rf.entries.size(), 1);
 
-    EXPECT_FALSE (rf.open (scratch.folder, error));
-    EXPECT_EQ (error, "Resource file not found:\n" + scratch.folder.getFullPathName());
+    EXPECT_FALSE (rf.open (scratch.get(), error));
+    EXPECT_EQ (error, "Resource file not found:\n" + scratch.get().getFullPathName());
     EXPECT_FALSE (rf.loaded);
     EXPECT_TRUE (rf.entries.isEmpty());
-    EXPECT_EQ (rf.file, scratch.folder);
+    EXPECT_EQ (rf.file, scratch.get());
     EXPECT_TRUE (rf.readEntry ("x", {}).isEmpty());
 
     ASSERT_TRUE (rf.open (good, error)); // may be opened again

@@ -136,7 +136,7 @@ TEST (ResourceWriter, RoundTripsThroughTheReader)
     ASSERT_EQ (rf.entries.size(), 1);
     EXPECT_EQ (stringOf (rf.readEntry ("only", {})), "one");
     EXPECT_FALSE (scratch.file ("bank.tmp").exists());
-    EXPECT_EQ (scratch.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
 
 TEST (ResourceWriter, NamesAreCutToSixtyThreeBytes)
@@ -192,7 +192,7 @@ TEST (ResourceWriter, TempFileNamesFollowTheTarget)
         EXPECT_EQ (stringOf (rf.readEntry ("x", {})), "content") << name;
         ASSERT_TRUE (target.deleteFile());
     }
-    EXPECT_EQ (scratch.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_EQ (scratch.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Platform.h"
+#include "support/ScratchFolder.h"
 
 #include <cstdlib>
 #include <optional>
@@ -12,29 +13,6 @@ juce::File runningExecutable()
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
 }
 
-// A fresh, empty folder under the system's temporary folder, removed with
-// everything in it when the test ends.
-class TemporaryFolder
-{
-public:
-    TemporaryFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("quillmar-platform-", {}, false))
-    {
-        EXPECT_TRUE (folder.createDirectory().wasOk()) << folder.getFullPathName();
-    }
-
-    ~TemporaryFolder() { folder.deleteRecursively(); }
-
-    TemporaryFolder (const TemporaryFolder&) = delete;
-    TemporaryFolder& operator= (const TemporaryFolder&) = delete;
-
-    [[nodiscard]] juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
-    [[nodiscard]] const juce::File& get() const { return folder; }
-
-private:
-    juce::File folder;
-};
 
 juce::File writtenFile (const juce::File& file, const juce::String& content)
 {
@@ -152,7 +130,7 @@ private:
 
 TEST (PlatformFolders, LocalAppDataFollowsXdgDataHomeOnlyWhenAbsolute)
 {
-    TemporaryFolder temp;
+    ScratchFolder temp;
     const auto home = temp.file ("home");
     const auto xdg = temp.file ("xdg-data");
     const auto fallback = home.getChildFile (".local").getChildFile ("share");
@@ -185,7 +163,7 @@ TEST (PlatformFolders, LocalAppDataFollowsXdgDataHomeOnlyWhenAbsolute)
 
 TEST (PlatformFolders, DocumentsLieInAHomeThatIsNotCreated)
 {
-    TemporaryFolder temp;
+    ScratchFolder temp;
     const auto home = temp.file ("home");
     const ScopedEnvironmentVariable homeVariable ("HOME", home.getFullPathName().toStdString());
 
@@ -199,7 +177,7 @@ TEST (PlatformFolders, DocumentsLieInAHomeThatIsNotCreated)
 //==============================================================================
 TEST (PlatformReplaceFile, ReplacesAnExistingTargetAndConsumesTheSource)
 {
-    TemporaryFolder temp;
+    ScratchFolder temp;
     const auto source = writtenFile (temp.file ("bank.qel.tmp"), "new content");
     const auto target = writtenFile (temp.file ("bank.qel"), "old content, longer than the new one");
 
@@ -211,7 +189,7 @@ TEST (PlatformReplaceFile, ReplacesAnExistingTargetAndConsumesTheSource)
 
 TEST (PlatformReplaceFile, CreatesAMissingTarget)
 {
-    TemporaryFolder temp;
+    ScratchFolder temp;
     const auto source = writtenFile (temp.file ("bank.qel.tmp"), "content");
     const auto target = temp.file ("bank.qel");
 
@@ -246,7 +224,7 @@ TEST (PlatformReplaceFile, LeavesBothFilesAloneWhenTheSystemRefuses)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        TemporaryFolder temp;
+        ScratchFolder temp;
         const auto source = temp.file ("source.qel.tmp");
         if (c.sourceExists)
             writtenFile (source, "source content");
