@@ -1,0 +1,80 @@
+// The console VST3 test host: a JUCE application (JUCE's windows need its
+// message loop) that loads a .vst3 bundle by path and runs one command.
+#include "tools/host/HostCommands.h"
+#include "tools/host/HostOptions.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+void printJson (const juce::var& result)
+{
+    std::cout << juce::JSON::toString (result, false) << std::endl;
+}
+} // namespace
+
+class HostApplication final : public juce::JUCEApplication
+{
+public:
+    const juce::String getApplicationName() override { return "quillmar_host"; }
+    const juce::String getApplicationVersion() override { return "1.0.0"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+
+    void initialise (const juce::String&) override
+    {
+        HostOptions options;
+        juce::String error;
+
+        if (! options.parse (getCommandLineParameterArray(), error))
+        {
+            std::cerr << "quillmar_host: " << error << "\n\n" << HostOptions::getUsage();
+            return finish (2);
+        }
+
+        if (options.command == "help")
+        {
+            std::cout << HostOptions::getUsage();
+            return finish (0);
+        }
+
+        if (options.command == "editor")
+        {
+            editorRun = HostCommands::startEditor (options, [this] (const juce::var& result, int code)
+                                                   {
+                                                       printJson (result);
+                                                       editorRun.reset();
+                                                       finish (code);
+                                                   });
+            return;
+        }
+
+        juce::var result;
+        const auto code = HostCommands::run (options, result);
+
+        if (! result.isVoid())
+            printJson (result);
+
+        finish (code);
+    }
+
+    void shutdown() override { editorRun.reset(); }
+
+    void systemRequestedQuit() override
+    {
+        editorRun.reset();
+        quit();
+    }
+
+    void anotherInstanceStarted (const juce::String&) override {}
+
+private:
+    void finish (int code)
+    {
+        setApplicationReturnValue (code);
+        quit();
+    }
+
+    std::shared_ptr<void> editorRun;
+};
+
+START_JUCE_APPLICATION (HostApplication)
