@@ -8,6 +8,22 @@ bool isNumber (const juce::String& text)
            && text.containsAnyOf ("0123456789");
 }
 
+// A path from the command line, relative to the working folder. Forward slashes
+// are accepted everywhere; on Windows a path rooted with a slash ("/work/x",
+// as a POSIX caller driving this host through Wine writes it) is taken on the
+// working folder's drive.
+juce::File resolvePath (const juce::String& text)
+{
+    const auto separator = juce::File::getSeparatorChar();
+    auto path = text.replaceCharacter ('/', separator);
+    const auto workingFolder = juce::File::getCurrentWorkingDirectory();
+
+    if (separator == '\\' && path.startsWithChar ('\\') && ! path.startsWith ("\\\\"))
+        path = workingFolder.getFullPathName().substring (0, 2) + path;
+
+    return workingFolder.getChildFile (path);
+}
+
 const juce::StringArray& getCommands()
 {
     static const juce::StringArray commands { "play", "identity", "parameters", "layouts", "render", "state", "editor" };
@@ -60,7 +76,7 @@ bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error
             return true;
         };
 
-        auto file = [&] { return juce::File::getCurrentWorkingDirectory().getChildFile (value); };
+        auto file = [&] { return resolvePath (value); };
 
         if (option == "--plugin")
             plugin = file();

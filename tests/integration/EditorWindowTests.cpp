@@ -1,0 +1,49 @@
+// The plug-in's editor opened by the host in a real desktop window, under a
+// virtual X server, and grabbed from that server into a PNG.
+#include "HostProcess.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::File findOnPath (const juce::String& program)
+{
+    for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}),
+                                                             ":", ""))
+    {
+        const auto candidate = juce::File::getCurrentWorkingDirectory().getChildFile (folder).getChildFile (program);
+
+        if (candidate.existsAsFile())
+            return candidate;
+    }
+
+    return {};
+}
+} // namespace
+
+TEST (HostEditorWindow, OpensWithSizeAndScreenshotIsSaved)
+{
+    const auto xvfbRun = findOnPath ("xvfb-run");
+
+    if (xvfbRun == juce::File())
+        GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb), so no X server can be started for the editor";
+
+    const auto png = HostProcess::getOutputFolder().getChildFile ("editor-window.png");
+    png.deleteFile();
+
+    const auto run = HostProcess::run ("editor", { "--screenshot", png.getFullPathName() },
+                                       { xvfbRun.getFullPathName(), "-a", "-s", "-screen 0 1280x1024x24" });
+    ASSERT_EQ (run.exitCode, 0) << run.describe();
+    ASSERT_TRUE ((bool) run.json["ok"]) << run.describe();
+
+    EXPECT_GT ((int) run.json["editor"]["width"], 0);
+    EXPECT_GT ((int) run.json["editor"]["height"], 0);
+    EXPECT_TRUE ((bool) run.json["window"]["onDesktop"]);
+    EXPECT_GE ((int) run.json["window"]["width"], (int) run.json["editor"]["width"]);
+
+    const auto shot = run.json["screenshot"];
+    EXPECT_TRUE ((bool) shot["saved"]) << run.describe();
+    EXPECT_TRUE (png.existsAsFile());
+    EXPECT_GT ((int) shot["width"], 0);
+    EXPECT_GT ((int) shot["height"], 0);
+}
