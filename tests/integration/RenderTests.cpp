@@ -1,6 +1,6 @@
 // Audio through the plug-in as a host renders it: a steady sine is turned down
 // by the gain the soft-knee gain computer gives for its level, once the
-// detector has settled (Precise mode, Peak detection).
+// detector has settled (Precise mode, Peak detection, fastest attack).
 #include "HostProcess.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +83,13 @@ juce::StringArray settingsFor (const RenderCase& c)
              "--set", "Makeup=" + juce::String (c.makeupDb),
              "--set", juce::String ("Auto Makeup=") + (c.autoMakeup ? "On" : "Off"),
              "--set", "Mode=Precise",
-             "--set", "Detection=Peak" };
+             "--set", "Detection=Peak",
+             // The fastest attack and a long release keep a peak detector's
+             // envelope at the sine's peak, so the detector level is the
+             // signal's peak level (with the default 10 ms attack a 1 kHz sine
+             // settles about 1 dB lower).
+             "--set", "Attack=0.1",
+             "--set", "Release=1000" };
 }
 } // namespace
 
@@ -106,6 +112,7 @@ TEST (HostRender, SteadySineSettlesAtTheGainComputersPrediction)
         EXPECT_EQ (HostProcess::findByName (parameters, "Knee")["text"].toString(), dbText (c.kneeDb));
         EXPECT_EQ (HostProcess::findByName (parameters, "Mode")["text"].toString(), "Precise");
         EXPECT_EQ (HostProcess::findByName (parameters, "Detection")["text"].toString(), "Peak");
+        EXPECT_EQ (HostProcess::findByName (parameters, "Attack")["text"].toString(), "100 us");
 
         EXPECT_NEAR ((double) run.json["settledGainDb"], c.expectedGainDb(), 0.5) << run.output;
 
@@ -122,12 +129,14 @@ TEST (HostRender, SteadySineSettlesAtTheGainComputersPrediction)
 
 TEST (HostRender, BuiltInBurstIsCompressedOnItsLoudSegmentsOnly)
 {
-    // The defaults: threshold -20 dB, ratio 4, knee 6 dB, Precise, Peak,
-    // release 150 ms; the burst alternates -36 dBFS and -6 dBFS each second.
+    // The defaults (threshold -20 dB, ratio 4, knee 6 dB, Precise, Peak) with
+    // the fastest attack, so the loud segments settle at the prediction, and a
+    // 50 ms release; the burst alternates -36 dBFS and -6 dBFS each second.
     const auto output = HostProcess::getOutputFolder().getChildFile ("burst-output.wav");
     output.deleteFile();
     const auto run = HostProcess::run ("render", { "--signal", "burst", "--seconds", "4", "--level", "-6",
-                                                   "--quiet-level", "-36", "--output", output.getFullPathName() });
+                                                   "--quiet-level", "-36", "--set", "Attack=0.1", "--set", "Release=50",
+                                                   "--output", output.getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.describe();
 
     const auto* segments = run.json["segments"].getArray();
