@@ -28,6 +28,17 @@ public:
         if (! options.parse (getCommandLineParameterArray(), error))
         {
             std::cerr << "quillmar_host: " << error << "\n\n" << HostOptions::getUsage();
+
+            // A caller that reads JSON gets the reason there too.
+            if (options.command != "play")
+            {
+                auto* object = new juce::DynamicObject();
+                object->setProperty ("command", options.command);
+                object->setProperty ("ok", false);
+                object->setProperty ("error", error);
+                printJson (juce::var (object));
+            }
+
             return finish (2);
         }
 

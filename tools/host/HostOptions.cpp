@@ -56,6 +56,17 @@ bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error
             return true;
         }
 
+        static const juce::StringArray known { "--plugin",    "--input",      "--output",      "--screenshot",
+                                               "--signal",    "--layout",     "--level",       "--quiet-level",
+                                               "--frequency", "--seconds",    "--sample-rate", "--block-size",
+                                               "--settle-ms", "--set",        "--set-normalised", "--values" };
+
+        if (! known.contains (option))
+        {
+            error = "Unknown option \"" + option + "\"";
+            return false;
+        }
+
         if (i + 1 >= arguments.size())
         {
             error = "The option \"" + option + "\" needs a value";
