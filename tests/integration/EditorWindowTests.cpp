@@ -8,8 +8,10 @@ namespace
 {
 juce::File findOnPath (const juce::String& program)
 {
+    const auto* separator = juce::File::getSeparatorChar() == '\\' ? ";" : ":";
+
     for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}),
-                                                             ":", ""))
+                                                             separator, ""))
     {
         const auto candidate = juce::File::getCurrentWorkingDirectory().getChildFile (folder).getChildFile (program);
 
@@ -23,6 +25,9 @@ juce::File findOnPath (const juce::String& program)
 
 TEST (HostEditorWindow, OpensWithSizeAndScreenshotIsSaved)
 {
+    // The window needs an X server; xvfb-run starts a virtual one on a free
+    // display for the host alone. (A Windows host is driven from the Linux test
+    // binary: QUILLMAR_HOST_COMMAND="wine64 quillmar_host.exe" runs under it.)
     const auto xvfbRun = findOnPath ("xvfb-run");
 
     if (xvfbRun == juce::File())
