@@ -38,8 +38,7 @@ TEST (HostEditorWindow, OpensWithSizeAndScreenshotIsSaved)
 
     const auto run = HostProcess::run ("editor", { "--screenshot", png.getFullPathName() },
                                        { xvfbRun.getFullPathName(), "-a", "-s", "-screen 0 1280x1024x24" });
-    ASSERT_EQ (run.exitCode, 0) << run.describe();
-    ASSERT_TRUE ((bool) run.json["ok"]) << run.describe();
+    ASSERT_TRUE (HostProcess::succeeded (run));
 
     EXPECT_GT ((int) run.json["editor"]["width"], 0);
     EXPECT_GT ((int) run.json["editor"]["height"], 0);

@@ -6,7 +6,7 @@
 juce::String HostRun::describe() const
 {
     return "started " + juce::String (started ? "yes" : "no") + ", exit code " + juce::String (exitCode)
-           + ", output:\n" + output;
+           + ", output:\n" + output.substring (0, 20000);
 }
 
 namespace HostProcess
@@ -67,7 +67,7 @@ HostRun run (const juce::String& command, const juce::StringArray& arguments, co
 
     juce::ChildProcess process;
 
-    if (! process.start (commandLine, juce::ChildProcess::wantStdOut))
+    if (! process.start (commandLine, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
     {
         result.output = "Cannot start: " + commandLine.joinIntoString (" ");
         return result;
@@ -106,13 +106,29 @@ HostRun run (const juce::String& command, const juce::StringArray& arguments, co
     result.exitCode = (int) process.getExitCode();
     result.output = output.toString();
 
-    const auto start = result.output.indexOfChar ('{');
+    // The JSON object starts on a line of its own and is the last thing printed.
+    const auto start = result.output.startsWithChar ('{') ? 0 : result.output.indexOf ("\n{") + 1;
     const auto end = result.output.lastIndexOfChar ('}');
 
     if (start >= 0 && end > start)
         result.json = juce::JSON::parse (result.output.substring (start, end + 1));
 
+    for (const auto& line : juce::StringArray::fromLines (result.output))
+        if (line.contains ("JUCE Assertion failure"))
+            result.assertions.add (line.trim());
+
     return result;
+}
+
+::testing::AssertionResult succeeded (const HostRun& run)
+{
+    if (! run.started || run.exitCode != 0 || ! run.json.isObject() || ! (bool) run.json["ok"])
+        return ::testing::AssertionFailure() << run.describe();
+
+    if (! run.assertions.isEmpty())
+        return ::testing::AssertionFailure() << "JUCE assertions:\n" << run.assertions.joinIntoString ("\n");
+
+    return ::testing::AssertionSuccess();
 }
 
 juce::var findByName (const juce::var& array, const juce::String& name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
 // Runs the test host as a child process, the way the integration tests meet
@@ -10,8 +11,9 @@ struct HostRun final
 {
     bool started = false;
     int exitCode = -1;
-    juce::String output; // the host's stdout
-    juce::var json;      // the JSON object it printed, void when there was none
+    juce::String output;          // the host's stdout and stderr
+    juce::var json;               // the JSON object it printed, void when there was none
+    juce::StringArray assertions; // JUCE assertion messages of the host or the plug-in
 
     // A one-line summary for failure messages.
     [[nodiscard]] juce::String describe() const;
@@ -31,6 +33,10 @@ namespace HostProcess
 // after timeoutSeconds is killed.
 [[nodiscard]] HostRun run (const juce::String& command, const juce::StringArray& arguments,
                            const juce::StringArray& wrapper = {}, int timeoutSeconds = 120);
+
+// Success: the host ran, exited with 0, printed "ok": true and hit no JUCE
+// assertion (its own or the plug-in's, both logged to stderr).
+[[nodiscard]] ::testing::AssertionResult succeeded (const HostRun& run);
 
 // The entry of a JSON array whose "name" property equals name (void if none).
 [[nodiscard]] juce::var findByName (const juce::var& array, const juce::String& name);

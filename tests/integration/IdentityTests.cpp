@@ -29,8 +29,7 @@ int expectedUniqueId (const char* manufacturerCode, const char* pluginCode)
 TEST (HostIdentity, HostReadsNameVendorVersionCategoryAndClassId)
 {
     const auto run = HostProcess::run ("identity", {});
-    ASSERT_EQ (run.exitCode, 0) << run.describe();
-    ASSERT_TRUE ((bool) run.json["ok"]) << run.describe();
+    ASSERT_TRUE (HostProcess::succeeded (run));
 
     const auto plugin = run.json["plugin"];
     EXPECT_EQ (plugin["name"].toString(), "Quillmar");
@@ -47,7 +46,7 @@ TEST (HostIdentity, HostReadsNameVendorVersionCategoryAndClassId)
 TEST (HostIdentity, InstanceHasStereoBusesEditorNoMidiAndNoTail)
 {
     const auto run = HostProcess::run ("identity", {});
-    ASSERT_EQ (run.exitCode, 0) << run.describe();
+    ASSERT_TRUE (HostProcess::succeeded (run));
 
     const auto plugin = run.json["plugin"];
     EXPECT_EQ ((int) plugin["numInputChannels"], 2);
@@ -66,12 +65,10 @@ TEST (HostIdentity, InstanceHasStereoBusesEditorNoMidiAndNoTail)
 TEST (HostIdentity, MissingBundleFailsWithMessage)
 {
     const auto missing = HostProcess::getOutputFolder().getChildFile ("no-such-plugin.vst3").getFullPathName();
-    auto host = HostProcess::getHostCommand();
-    ASSERT_FALSE (host.isEmpty());
 
-    // The bundle option given twice: the last one wins, as with any option.
+    // A second --plugin overrides the bundle that every run passes first.
     const auto run = HostProcess::run ("identity", { "--plugin", missing });
     EXPECT_EQ (run.exitCode, 1) << run.describe();
-    EXPECT_FALSE ((bool) run.json["ok"]);
+    EXPECT_FALSE ((bool) run.json["ok"]) << run.describe();
     EXPECT_TRUE (run.json["error"].toString().contains ("no-such-plugin.vst3")) << run.describe();
 }

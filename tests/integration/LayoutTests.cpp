@@ -6,7 +6,7 @@
 TEST (HostLayouts, MonoAndStereoAcceptedStereoToMonoRefused)
 {
     const auto run = HostProcess::run ("layouts", {});
-    ASSERT_EQ (run.exitCode, 0) << run.describe();
+    ASSERT_TRUE (HostProcess::succeeded (run));
 
     struct Case
     {

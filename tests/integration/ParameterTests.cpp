@@ -76,7 +76,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_EQ (run->exitCode, 0) << run->describe();
+        ASSERT_TRUE (HostProcess::succeeded (*run));
         ASSERT_NE (run->json["parameters"].getArray(), nullptr) << run->describe();
     }
 

@@ -103,7 +103,7 @@ TEST (HostRender, SteadySineSettlesAtTheGainComputersPrediction)
                               "--sample-rate", juce::String (c.sampleRate), "--layout", c.layout, "--settle-ms", "300" });
 
         const auto run = HostProcess::run ("render", arguments);
-        ASSERT_EQ (run.exitCode, 0) << run.describe();
+        ASSERT_TRUE (HostProcess::succeeded (run));
 
         // The plug-in took the settings the way a host's text entry gives them.
         const auto parameters = run.json["parameters"];
@@ -137,7 +137,7 @@ TEST (HostRender, BuiltInBurstIsCompressedOnItsLoudSegmentsOnly)
     const auto run = HostProcess::run ("render", { "--signal", "burst", "--seconds", "4", "--level", "-6",
                                                    "--quiet-level", "-36", "--set", "Attack=0.1", "--set", "Release=50",
                                                    "--output", output.getFullPathName() });
-    ASSERT_EQ (run.exitCode, 0) << run.describe();
+    ASSERT_TRUE (HostProcess::succeeded (run));
 
     const auto* segments = run.json["segments"].getArray();
     ASSERT_NE (segments, nullptr);

@@ -47,7 +47,7 @@ TEST (HostState, ParametersRestoredIntoSecondInstance)
         arguments.addArray ({ "--set", juce::String (s.name) + "=" + s.given });
 
     const auto run = HostProcess::run ("state", arguments);
-    ASSERT_EQ (run.exitCode, 0) << run.describe();
+    ASSERT_TRUE (HostProcess::succeeded (run));
 
     // The settings reached the first instance, and the second one came back
     // with exactly its values and texts.
@@ -72,7 +72,7 @@ TEST (HostState, ChunkIsTheParameterTreeAsXmlStateBlock)
         arguments.addArray ({ "--set", juce::String (s.name) + "=" + s.given });
 
     const auto run = HostProcess::run ("state", arguments);
-    ASSERT_EQ (run.exitCode, 0) << run.describe();
+    ASSERT_TRUE (HostProcess::succeeded (run));
 
     // The component state begins with the framework's XML block, whose root
     // is the "Parameters" tree with one PARAM per parameter in plain units.

@@ -52,8 +52,13 @@ public:
         {
             editorRun = HostCommands::startEditor (options, [this] (const juce::var& result, int code)
                                                    {
+                                                       // The window and the instance stay until
+                                                       // shutdown(): JUCE 7.0.5's VST3 hosting
+                                                       // leaves an fd callback of the plug-in's
+                                                       // run loop registered after the instance
+                                                       // is gone, which the message loop would
+                                                       // still call.
                                                        printJson (result);
-                                                       editorRun.reset();
                                                        finish (code);
                                                    });
             return;
