@@ -131,6 +131,12 @@ struct CompressorEngine final
     // Single-value detection without the K-weighting and Hilbert filters.
     float detectMono (float x) noexcept;
 
+    // The detector value of this pair by detectionType, before the envelope.
+    float detectorValue (float l, float r) noexcept;
+    // The Vari-Mu envelope step; startLevelDb receives the level in dB of the
+    // envelope it started from (-100 for silence).
+    float variMuStep (float x, float& startLevelDb) noexcept;
+
     Biquad kShelfL, kShelfR, kHighPassL, kHighPassR;
     HilbertPair hilbertL, hilbertR;
 
