@@ -53,11 +53,12 @@ public:
             editorRun = HostCommands::startEditor (options, [this] (const juce::var& result, int code)
                                                    {
                                                        // The window and the instance stay until
-                                                       // shutdown(): JUCE 7.0.5's VST3 hosting
-                                                       // leaves an fd callback of the plug-in's
-                                                       // run loop registered after the instance
-                                                       // is gone, which the message loop would
-                                                       // still call.
+                                                       // shutdown(). JUCE 7.0.5's Linux event
+                                                       // loop collects the callbacks of all ready
+                                                       // file descriptors before calling them, so
+                                                       // an instance destroyed from one of them
+                                                       // may still have its run loop's callback
+                                                       // called in the same pass, after deletion.
                                                        printJson (result);
                                                        finish (code);
                                                    });
@@ -75,11 +76,9 @@ public:
 
     void shutdown() override { editorRun.reset(); }
 
-    void systemRequestedQuit() override
-    {
-        editorRun.reset();
-        quit();
-    }
+    // The editor's window and instance go in shutdown(), once the message loop
+    // has stopped (see above).
+    void systemRequestedQuit() override { quit(); }
 
     void anotherInstanceStarted (const juce::String&) override {}
 
