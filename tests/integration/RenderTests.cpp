@@ -42,6 +42,7 @@ struct RenderCase
 {
     const char* what;
     double sampleRate;
+    int blockSize;
     const char* layout;
     float levelDb; // the sine's peak level
     float inputGainDb, thresholdDb, ratio, kneeDb, makeupDb;
@@ -62,16 +63,17 @@ struct RenderCase
 };
 
 const RenderCase renderCases[] {
-    { "well above a soft knee", 48000.0, "stereo", -6.0f, 0.0f, -30.0f, 4.0f, 6.0f, 0.0f, false },
-    { "inside the knee", 48000.0, "stereo", -6.0f, 0.0f, -8.0f, 4.0f, 6.0f, 0.0f, false },
-    { "hard knee at the highest ratio", 44100.0, "stereo", -6.0f, 0.0f, -20.0f, 20.0f, 0.0f, 0.0f, false },
-    { "wide knee, gentle ratio", 96000.0, "stereo", -12.0f, 0.0f, -20.0f, 2.0f, 12.0f, 0.0f, false },
-    { "below the threshold passes unchanged", 48000.0, "stereo", -30.0f, 0.0f, -20.0f, 4.0f, 6.0f, 0.0f, false },
-    { "input gain feeds the detector", 48000.0, "stereo", -16.0f, 10.0f, -30.0f, 4.0f, 6.0f, 0.0f, false },
-    { "manual makeup", 44100.0, "stereo", -6.0f, 0.0f, -30.0f, 4.0f, 6.0f, 6.0f, false },
-    { "automatic makeup", 48000.0, "stereo", -6.0f, 0.0f, -30.0f, 4.0f, 6.0f, 0.0f, true },
-    { "mono in, mono out", 48000.0, "mono", -6.0f, 0.0f, -30.0f, 4.0f, 6.0f, 0.0f, false },
-    { "mono in, stereo out", 44100.0, "mono-stereo", -6.0f, 0.0f, -24.0f, 3.0f, 6.0f, 0.0f, false },
+    { "well above a soft knee", 48000.0, 512, "stereo", -6.0f, 0.0f, -30.0f, 4.0f, 6.0f, 0.0f, false },
+    { "inside the knee", 48000.0, 512, "stereo", -6.0f, 0.0f, -8.0f, 4.0f, 6.0f, 0.0f, false },
+    { "hard knee at the highest ratio", 44100.0, 512, "stereo", -6.0f, 0.0f, -20.0f, 20.0f, 0.0f, 0.0f, false },
+    { "wide knee, gentle ratio", 96000.0, 512, "stereo", -12.0f, 0.0f, -20.0f, 2.0f, 12.0f, 0.0f, false },
+    { "below the threshold passes unchanged", 48000.0, 512, "stereo", -30.0f, 0.0f, -20.0f, 4.0f, 6.0f, 0.0f, false },
+    { "input gain feeds the detector", 48000.0, 512, "stereo", -16.0f, 10.0f, -30.0f, 4.0f, 6.0f, 0.0f, false },
+    { "manual makeup", 44100.0, 512, "stereo", -6.0f, 0.0f, -30.0f, 4.0f, 6.0f, 6.0f, false },
+    { "automatic makeup", 48000.0, 512, "stereo", -6.0f, 0.0f, -30.0f, 4.0f, 6.0f, 0.0f, true },
+    { "single-sample blocks", 48000.0, 1, "stereo", -6.0f, 0.0f, -30.0f, 4.0f, 6.0f, 0.0f, false },
+    { "mono in, mono out", 48000.0, 512, "mono", -6.0f, 0.0f, -30.0f, 4.0f, 6.0f, 0.0f, false },
+    { "mono in, stereo out, odd blocks", 44100.0, 37, "mono-stereo", -6.0f, 0.0f, -24.0f, 3.0f, 6.0f, 0.0f, false },
 };
 
 juce::StringArray settingsFor (const RenderCase& c)
@@ -100,7 +102,8 @@ TEST (HostRender, SteadySineSettlesAtTheGainComputersPrediction)
         SCOPED_TRACE (c.what);
         auto arguments = settingsFor (c);
         arguments.addArray ({ "--signal", "sine", "--seconds", "1.5", "--level", juce::String (c.levelDb),
-                              "--sample-rate", juce::String (c.sampleRate), "--layout", c.layout, "--settle-ms", "300" });
+                              "--sample-rate", juce::String (c.sampleRate), "--block-size", juce::String (c.blockSize),
+                              "--layout", c.layout, "--settle-ms", "300" });
 
         const auto run = HostProcess::run ("render", arguments);
         ASSERT_TRUE (HostProcess::succeeded (run));
