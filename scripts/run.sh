@@ -14,7 +14,7 @@ rm -rf "$HOME/.vst3/Quillmar.vst3"
 cp -r "$bundle" "$HOME/.vst3/"
 echo "Installed $HOME/.vst3/Quillmar.vst3"
 
-host="$root/build/release/tools/quillmar_host_artefacts/Release/quillmar_host"
+host="$root/build/release/tools/host/quillmar_host_artefacts/Release/quillmar_host"
 if [ -x "$host" ]; then
     "$host" --plugin "$HOME/.vst3/Quillmar.vst3" --output "$root/build/quillmar-output.wav"
 fi

@@ -1,0 +1,148 @@
+#include "HostProcess.h"
+
+#include <atomic>
+#include <thread>
+
+juce::String HostRun::describe() const
+{
+    return "started " + juce::String (started ? "yes" : "no") + ", exit code " + juce::String (exitCode)
+           + ", output:\n" + output.substring (0, 20000);
+}
+
+namespace HostProcess
+{
+namespace
+{
+// A path as the child process expects it. On Windows (this binary running
+// under Wine) a path rooted with a slash is taken on the working folder's
+// drive, which is how the host itself reads such paths.
+juce::String toNativePath (const juce::String& path)
+{
+    if (juce::File::getSeparatorChar() != '\\' || ! path.startsWithChar ('/') || path.startsWith ("//"))
+        return path;
+
+    return juce::File::getCurrentWorkingDirectory().getFullPathName().substring (0, 2)
+           + path.replaceCharacter ('/', '\\');
+}
+} // namespace
+
+juce::String getBundle()
+{
+    return juce::SystemStats::getEnvironmentVariable ("QUILLMAR_BUNDLE", {});
+}
+
+juce::StringArray getHostCommand()
+{
+    auto words = juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("QUILLMAR_HOST_COMMAND", {}),
+                                                true);
+    words.trim();
+    words.removeEmptyStrings();
+
+    for (auto& word : words)
+        word = toNativePath (word.unquoted());
+
+    return words;
+}
+
+HostRun run (const juce::String& command, const juce::StringArray& arguments, const juce::StringArray& wrapper,
+             int timeoutSeconds)
+{
+    HostRun result;
+    const auto host = getHostCommand();
+    const auto bundle = getBundle();
+
+    if (host.isEmpty() || bundle.isEmpty())
+    {
+        result.output = "QUILLMAR_HOST_COMMAND and QUILLMAR_BUNDLE must name the test host and the bundle "
+                        "(CTest sets both)";
+        return result;
+    }
+
+    juce::StringArray commandLine (wrapper);
+    commandLine.addArray (host);
+    commandLine.add (command);
+    commandLine.add ("--plugin");
+    commandLine.add (bundle);
+    commandLine.addArray (arguments);
+
+    juce::ChildProcess process;
+
+    if (! process.start (commandLine, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    {
+        result.output = "Cannot start: " + commandLine.joinIntoString (" ");
+        return result;
+    }
+
+    result.started = true;
+
+    // Read on until the pipe closes; a watchdog kills a host that hangs past
+    // the deadline, which closes the pipe too.
+    std::atomic<bool> finished { false };
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutSeconds * 1000u;
+    std::thread watchdog ([&process, &finished, deadline]
+                          {
+                              while (! finished && juce::Time::getMillisecondCounter() < deadline)
+                                  juce::Thread::sleep (20);
+
+                              if (! finished)
+                                  process.kill();
+                          });
+    juce::MemoryOutputStream output;
+
+    for (;;)
+    {
+        char buffer[4096];
+        const auto n = process.readProcessOutput (buffer, (int) sizeof (buffer));
+
+        if (n <= 0)
+            break;
+
+        output.write (buffer, (size_t) n);
+    }
+
+    finished = true;
+    watchdog.join();
+    process.waitForProcessToFinish (timeoutSeconds * 1000);
+    result.exitCode = (int) process.getExitCode();
+    result.output = output.toString();
+
+    // The JSON object starts on a line of its own and is the last thing printed.
+    const auto start = result.output.startsWithChar ('{') ? 0 : result.output.indexOf ("\n{") + 1;
+    const auto end = result.output.lastIndexOfChar ('}');
+
+    if (start >= 0 && end > start)
+        result.json = juce::JSON::parse (result.output.substring (start, end + 1));
+
+    for (const auto& line : juce::StringArray::fromLines (result.output))
+        if (line.contains ("JUCE Assertion failure"))
+            result.assertions.add (line.trim());
+
+    return result;
+}
+
+::testing::AssertionResult succeeded (const HostRun& run)
+{
+    if (! run.started || run.exitCode != 0 || ! run.json.isObject() || ! (bool) run.json["ok"])
+        return ::testing::AssertionFailure() << run.describe();
+
+    if (! run.assertions.isEmpty())
+        return ::testing::AssertionFailure() << "JUCE assertions:\n" << run.assertions.joinIntoString ("\n");
+
+    return ::testing::AssertionSuccess();
+}
+
+juce::var findByName (const juce::var& array, const juce::String& name)
+{
+    if (auto* items = array.getArray())
+        for (const auto& item : *items)
+            if (item["name"].toString() == name)
+                return item;
+
+    return {};
+}
+
+juce::File getOutputFolder()
+{
+    return juce::File::getCurrentWorkingDirectory();
+}
+} // namespace HostProcess

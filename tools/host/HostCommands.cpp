@@ -1,0 +1,678 @@
+#include "tools/host/HostCommands.h"
+
+#include "tools/host/AudioFiles.h"
+#include "tools/host/HostedPlugin.h"
+#include "tools/host/LevelAnalysis.h"
+#include "tools/host/OfflineRenderer.h"
+#include "tools/host/ParameterAccess.h"
+#include "tools/host/PluginEditorWindow.h"
+#include "tools/host/TestSignal.h"
+
+namespace HostCommands
+{
+namespace
+{
+const char* const meterNote = "The plug-in's own meters are not reachable through VST3: these levels and the gain "
+                              "reduction are measured by the host from the audio it sent and received.";
+
+juce::DynamicObject::Ptr makeResult (const juce::String& command)
+{
+    juce::DynamicObject::Ptr result (new juce::DynamicObject());
+    result->setProperty ("command", command);
+    result->setProperty ("ok", true);
+    return result;
+}
+
+int fail (juce::var& result, const juce::String& command, const juce::String& error)
+{
+    auto object = makeResult (command);
+    object->setProperty ("ok", false);
+    object->setProperty ("error", error);
+    result = juce::var (object.get());
+    return 1;
+}
+
+// One bundle and one instance of it; the instance goes first.
+struct Session
+{
+    HostedPlugin plugin;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+
+    ~Session() { instance.reset(); }
+
+    bool open (const HostOptions& options, juce::String& error)
+    {
+        if (! plugin.open (options.plugin, error))
+            return false;
+
+        instance = plugin.createInstance (error);
+        return instance != nullptr;
+    }
+};
+
+bool applySettings (juce::AudioProcessor& processor, const HostOptions& options, juce::String& error)
+{
+    for (const auto& setting : options.settings)
+        if (! ParameterAccess::apply (processor, setting, false, error))
+            return false;
+
+    for (const auto& setting : options.normalisedSettings)
+        if (! ParameterAccess::apply (processor, setting, true, error))
+            return false;
+
+    return true;
+}
+
+juce::var describeIdentity (const juce::PluginDescription& d, juce::AudioPluginInstance& instance)
+{
+    auto* plugin = new juce::DynamicObject();
+    plugin->setProperty ("name", d.name);
+    plugin->setProperty ("descriptiveName", d.descriptiveName);
+    plugin->setProperty ("manufacturer", d.manufacturerName);
+    plugin->setProperty ("version", d.version);
+    plugin->setProperty ("category", d.category);
+    plugin->setProperty ("format", d.pluginFormatName);
+    plugin->setProperty ("uniqueId", d.uniqueId);
+    plugin->setProperty ("deprecatedUid", d.deprecatedUid);
+    plugin->setProperty ("identifier", d.createIdentifierString());
+    plugin->setProperty ("isInstrument", d.isInstrument);
+    plugin->setProperty ("numInputChannels", d.numInputChannels);
+    plugin->setProperty ("numOutputChannels", d.numOutputChannels);
+    plugin->setProperty ("file", d.fileOrIdentifier);
+
+    plugin->setProperty ("instanceName", instance.getName());
+    plugin->setProperty ("hasEditor", instance.hasEditor());
+    plugin->setProperty ("acceptsMidi", instance.acceptsMidi());
+    plugin->setProperty ("producesMidi", instance.producesMidi());
+    plugin->setProperty ("tailSeconds", instance.getTailLengthSeconds());
+    plugin->setProperty ("latencySamples", instance.getLatencySamples());
+    plugin->setProperty ("numPrograms", instance.getNumPrograms());
+    plugin->setProperty ("numInputBuses", instance.getBusCount (true));
+    plugin->setProperty ("numOutputBuses", instance.getBusCount (false));
+
+    if (auto* bus = instance.getBus (true, 0))
+        plugin->setProperty ("inputBusName", bus->getName());
+
+    if (auto* bus = instance.getBus (false, 0))
+        plugin->setProperty ("outputBusName", bus->getName());
+
+    return plugin;
+}
+
+int runIdentity (const HostOptions& options, juce::var& result)
+{
+    Session session;
+    juce::String error;
+
+    if (! session.open (options, error))
+        return fail (result, options.command, error);
+
+    auto object = makeResult (options.command);
+    object->setProperty ("plugin", describeIdentity (session.plugin.getDescription(), *session.instance));
+    result = juce::var (object.get());
+    return 0;
+}
+
+int runParameters (const HostOptions& options, juce::var& result)
+{
+    Session session;
+    juce::String error;
+
+    if (! session.open (options, error))
+        return fail (result, options.command, error);
+
+    auto& instance = *session.instance;
+    juce::Array<juce::var> list;
+
+    for (auto* parameter : instance.getParameters())
+    {
+        auto* entry = new juce::DynamicObject();
+        entry->setProperty ("index", parameter->getParameterIndex());
+        entry->setProperty ("name", parameter->getName (1024));
+        entry->setProperty ("label", parameter->getLabel());
+
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+            entry->setProperty ("vstId", hosted->getParameterID());
+
+        const auto defaultValue = parameter->getDefaultValue();
+        entry->setProperty ("default", defaultValue);
+        entry->setProperty ("defaultText", parameter->getText (defaultValue, 1024));
+        entry->setProperty ("value", parameter->getValue());
+        entry->setProperty ("text", parameter->getCurrentValueAsText());
+        entry->setProperty ("minText", parameter->getText (0.0f, 1024));
+        entry->setProperty ("maxText", parameter->getText (1.0f, 1024));
+        entry->setProperty ("numSteps", parameter->getNumSteps());
+        entry->setProperty ("isDiscrete", parameter->isDiscrete());
+        entry->setProperty ("isBoolean", parameter->isBoolean());
+        entry->setProperty ("isAutomatable", parameter->isAutomatable());
+        entry->setProperty ("isBypass", parameter == instance.getBypassParameter());
+
+        juce::Array<juce::var> probes;
+
+        for (auto value : options.probeValues)
+        {
+            auto* probe = new juce::DynamicObject();
+            probe->setProperty ("value", value);
+            probe->setProperty ("text", parameter->getText (value, 1024));
+            probes.add (juce::var (probe));
+        }
+
+        entry->setProperty ("texts", probes);
+        list.add (juce::var (entry));
+    }
+
+    auto object = makeResult (options.command);
+    object->setProperty ("count", list.size());
+    object->setProperty ("parameters", list);
+    result = juce::var (object.get());
+    return 0;
+}
+
+int runLayouts (const HostOptions& options, juce::var& result)
+{
+    Session session;
+    juce::String error;
+
+    if (! session.open (options, error))
+        return fail (result, options.command, error);
+
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+    const std::pair<juce::AudioChannelSet, juce::AudioChannelSet> candidates[] {
+        { mono, mono }, { stereo, stereo }, { mono, stereo }, { stereo, mono }
+    };
+
+    juce::Array<juce::var> list;
+
+    for (const auto& [in, out] : candidates)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (in);
+        layout.outputBuses.add (out);
+
+        auto* entry = new juce::DynamicObject();
+        entry->setProperty ("input", in.size());
+        entry->setProperty ("output", out.size());
+        entry->setProperty ("name", in.getDescription() + " -> " + out.getDescription());
+        entry->setProperty ("supported", session.instance->checkBusesLayoutSupported (layout));
+        list.add (juce::var (entry));
+    }
+
+    auto object = makeResult (options.command);
+    object->setProperty ("layouts", list);
+    result = juce::var (object.get());
+    return 0;
+}
+
+juce::var describeLevels (const juce::AudioBuffer<float>& buffer)
+{
+    juce::Array<juce::var> channels;
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        auto* entry = new juce::DynamicObject();
+        entry->setProperty ("peakDb", LevelAnalysis::peakDb (buffer, channel, 0, buffer.getNumSamples()));
+        entry->setProperty ("rmsDb", LevelAnalysis::rmsDb (buffer, channel, 0, buffer.getNumSamples()));
+        channels.add (juce::var (entry));
+    }
+
+    return channels;
+}
+
+// The render shared by "render" and "play": fills the JSON and, for play, the
+// buffers that the report prints from.
+int renderInto (const HostOptions& options, juce::DynamicObject& object, Session& session, juce::String& error)
+{
+    juce::AudioProcessor::BusesLayout layout;
+
+    if (! session.open (options, error) || ! OfflineRenderer::layoutFromName (options.layout, layout, error))
+        return 1;
+
+    const auto numIn = layout.getMainInputChannelSet().size();
+    auto sampleRate = options.sampleRate;
+    juce::AudioBuffer<float> input;
+    juce::Array<TestSignal::Segment> segments;
+
+    if (options.input != juce::File())
+    {
+        juce::AudioBuffer<float> file;
+
+        if (! AudioFiles::read (options.input, file, sampleRate, error))
+            return 1;
+
+        // Missing channels repeat the file's first one.
+        input.setSize (numIn, file.getNumSamples());
+
+        for (int channel = 0; channel < numIn; ++channel)
+            input.copyFrom (channel, 0, file, juce::jmin (channel, file.getNumChannels() - 1), 0, file.getNumSamples());
+
+        segments.add ({ 0, input.getNumSamples(), (float) LevelAnalysis::peakDb (input, 0, 0, input.getNumSamples()) });
+        object.setProperty ("signal", options.input.getFullPathName());
+    }
+    else
+    {
+        TestSignal signal;
+        signal.kind = options.signal;
+        signal.sampleRate = sampleRate;
+        signal.seconds = options.seconds;
+        signal.frequency = options.frequency;
+        signal.levelDb = options.levelDb;
+        signal.quietLevelDb = options.quietLevelDb;
+        signal.numChannels = numIn;
+        input = signal.render();
+        segments = signal.getSegments();
+        object.setProperty ("signal", options.signal);
+    }
+
+    if (! OfflineRenderer::prepare (*session.instance, layout, sampleRate, options.blockSize, error)
+        || ! applySettings (*session.instance, options, error))
+        return 1;
+
+    const auto output = OfflineRenderer::process (*session.instance, input, options.blockSize);
+
+    object.setProperty ("plugin", session.plugin.getDescription().name);
+    object.setProperty ("sampleRate", sampleRate);
+    object.setProperty ("blockSize", options.blockSize);
+    object.setProperty ("layout", options.layout);
+    object.setProperty ("numSamples", input.getNumSamples());
+    object.setProperty ("parameters", ParameterAccess::describeValues (*session.instance));
+    object.setProperty ("input", describeLevels (input));
+    object.setProperty ("output", describeLevels (output));
+
+    juce::Array<juce::var> segmentList;
+    const auto settle = (int) (options.settleMs * 0.001 * sampleRate);
+    double settledGain = 0.0;
+
+    for (const auto& segment : segments)
+    {
+        const auto stretch = juce::jmin (settle, segment.length / 2);
+        const auto from = segment.start + segment.length - stretch;
+
+        auto* entry = new juce::DynamicObject();
+        entry->setProperty ("startSeconds", segment.start / sampleRate);
+        entry->setProperty ("seconds", segment.length / sampleRate);
+        entry->setProperty ("inputPeakDb", LevelAnalysis::peakDb (input, 0, from, stretch));
+        entry->setProperty ("inputRmsDb", LevelAnalysis::rmsDb (input, 0, from, stretch));
+        entry->setProperty ("outputPeakDb", LevelAnalysis::peakDb (output, 0, from, stretch));
+        entry->setProperty ("outputRmsDb", LevelAnalysis::rmsDb (output, 0, from, stretch));
+        settledGain = LevelAnalysis::gainDb (input, output, from, stretch);
+        entry->setProperty ("settledGainDb", settledGain);
+        segmentList.add (juce::var (entry));
+    }
+
+    object.setProperty ("segments", segmentList);
+    object.setProperty ("settledGainDb", settledGain);
+    object.setProperty ("deepestGainDb", LevelAnalysis::deepestGainDb (input, output, sampleRate));
+    object.setProperty ("note", meterNote);
+
+    if (options.output != juce::File())
+    {
+        if (! AudioFiles::writeWav (options.output, output, sampleRate, error))
+            return 1;
+
+        object.setProperty ("outputFile", options.output.getFullPathName());
+    }
+
+    return 0;
+}
+
+int runRender (const HostOptions& options, juce::var& result)
+{
+    auto object = makeResult (options.command);
+    Session session;
+    juce::String error;
+
+    if (renderInto (options, *object, session, error) != 0)
+        return fail (result, options.command, error);
+
+    result = juce::var (object.get());
+    return 0;
+}
+
+juce::String formatDb (const juce::var& value)
+{
+    return juce::String ((double) value, 1) + " dB";
+}
+
+int runPlay (const HostOptions& given, juce::var& result)
+{
+    auto options = given;
+
+    if (options.output == juce::File())
+        options.output = juce::File::getCurrentWorkingDirectory().getChildFile ("quillmar-output.wav");
+
+    auto object = makeResult (options.command);
+    Session session;
+    juce::String error;
+
+    if (renderInto (options, *object, session, error) != 0)
+    {
+        std::cerr << "quillmar_host: " << error << std::endl;
+        return 1;
+    }
+
+    const auto& d = session.plugin.getDescription();
+    std::cout << "Plug-in:   " << d.name << " by " << d.manufacturerName << ", version " << d.version << "\n"
+              << "Category:  " << d.category << ", " << d.pluginFormatName << ", unique ID 0x"
+              << juce::String::toHexString (d.uniqueId) << "\n"
+              << "Module:    " << d.fileOrIdentifier << "\n"
+              << "Signal:    " << object->getProperty ("signal").toString() << " at "
+              << (double) object->getProperty ("sampleRate") << " Hz, layout " << options.layout << ", "
+              << juce::String ((int) object->getProperty ("numSamples")) << " samples\n"
+              << "Parameters:\n";
+
+    for (const auto& parameter : *object->getProperty ("parameters").getArray())
+        std::cout << "  " << parameter["name"].toString().paddedRight (' ', 14) << parameter["text"].toString() << "\n";
+
+    std::cout << "Meters (" << meterNote << "):\n";
+
+    auto printChannels = [] (const char* title, const juce::var& channels)
+    {
+        int index = 0;
+
+        for (const auto& channel : *channels.getArray())
+            std::cout << "  " << title << " ch " << index++ << ": peak " << formatDb (channel["peakDb"]) << ", RMS "
+                      << formatDb (channel["rmsDb"]) << "\n";
+    };
+
+    printChannels ("input ", object->getProperty ("input"));
+    printChannels ("output", object->getProperty ("output"));
+
+    for (const auto& segment : *object->getProperty ("segments").getArray())
+        std::cout << "  from " << juce::String ((double) segment["startSeconds"], 2) << " s: input "
+                  << formatDb (segment["inputPeakDb"]) << " peak, gain once settled "
+                  << formatDb (segment["settledGainDb"]) << "\n";
+
+    std::cout << "  deepest gain reduction (10 ms windows): " << formatDb (object->getProperty ("deepestGainDb")) << "\n"
+              << "Output:    " << options.output.getFullPathName() << std::endl;
+
+    result = juce::var();
+    return 0;
+}
+
+juce::var decodeComponentState (const juce::MemoryBlock& hostState)
+{
+    auto* info = new juce::DynamicObject();
+    const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    info->setProperty ("hostStateBytes", (int) hostState.getSize());
+
+    if (head == nullptr)
+        return info;
+
+    info->setProperty ("hostStateTag", head->getTagName());
+
+    if (auto* component = head->getChildByName ("IComponent"))
+    {
+        juce::MemoryBlock chunk;
+
+        if (chunk.fromBase64Encoding (component->getAllSubText()))
+        {
+            info->setProperty ("componentBytes", (int) chunk.getSize());
+            info->setProperty ("componentMagic",
+                               chunk.getSize() >= 4 ? juce::String::createStringFromData (chunk.getData(), 4) : juce::String());
+
+            if (const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize()))
+            {
+                info->setProperty ("componentXmlTag", xml->getTagName());
+                auto* attributes = new juce::DynamicObject();
+
+                for (int i = 0; i < xml->getNumAttributes(); ++i)
+                    attributes->setProperty (xml->getAttributeName (i), xml->getAttributeValue (i));
+
+                info->setProperty ("componentXmlAttributes", attributes);
+                juce::Array<juce::var> params;
+
+                for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+                {
+                    auto* entry = new juce::DynamicObject();
+                    entry->setProperty ("id", param->getStringAttribute ("id"));
+                    entry->setProperty ("value", param->getStringAttribute ("value"));
+                    params.add (juce::var (entry));
+                }
+
+                info->setProperty ("componentParams", params);
+            }
+        }
+    }
+
+    return info;
+}
+
+int runState (const HostOptions& options, juce::var& result)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    juce::String error;
+
+    if (! OfflineRenderer::layoutFromName (options.layout, layout, error))
+        return fail (result, options.command, error);
+
+    // The first instance gets the settings; hosts pass them on with a process
+    // call, so one block runs before its state is read.
+    Session first;
+
+    if (! first.open (options, error)
+        || ! OfflineRenderer::prepare (*first.instance, layout, options.sampleRate, options.blockSize, error)
+        || ! applySettings (*first.instance, options, error))
+        return fail (result, options.command, error);
+
+    OfflineRenderer::processSilentBlock (*first.instance, options.blockSize);
+    juce::MemoryBlock state;
+    first.instance->getStateInformation (state);
+    const auto saved = ParameterAccess::describeValues (*first.instance);
+
+    Session second;
+
+    if (! second.open (options, error)
+        || ! OfflineRenderer::prepare (*second.instance, layout, options.sampleRate, options.blockSize, error))
+        return fail (result, options.command, error);
+
+    const auto before = ParameterAccess::describeValues (*second.instance);
+    second.instance->setStateInformation (state.getData(), (int) state.getSize());
+    OfflineRenderer::processSilentBlock (*second.instance, options.blockSize);
+    const auto restored = ParameterAccess::describeValues (*second.instance);
+
+    juce::MemoryBlock stateAgain;
+    second.instance->getStateInformation (stateAgain);
+
+    juce::StringArray mismatches, changedBySettings;
+    const auto& savedList = *saved.getArray();
+    const auto& beforeList = *before.getArray();
+    const auto& restoredList = *restored.getArray();
+
+    for (int i = 0; i < savedList.size(); ++i)
+    {
+        const auto& a = savedList.getReference (i);
+        const auto name = a["name"].toString();
+
+        if (i >= restoredList.size() || std::abs ((double) a["value"] - (double) restoredList[i]["value"]) > 1.0e-6
+            || a["text"] != restoredList[i]["text"])
+            mismatches.add (name);
+
+        if (i < beforeList.size() && std::abs ((double) a["value"] - (double) beforeList[i]["value"]) > 1.0e-6)
+            changedBySettings.add (name);
+    }
+
+    if (savedList.size() != restoredList.size())
+        mismatches.add ("(parameter count)");
+
+    auto toVar = [] (const juce::StringArray& names)
+    {
+        juce::Array<juce::var> list;
+
+        for (const auto& name : names)
+            list.add (name);
+
+        return list;
+    };
+
+    auto object = makeResult (options.command);
+    object->setProperty ("stateBytes", (int) state.getSize());
+    object->setProperty ("saved", saved);
+    object->setProperty ("secondBefore", before);
+    object->setProperty ("restored", restored);
+    object->setProperty ("changedBySettings", toVar (changedBySettings));
+    object->setProperty ("mismatches", toVar (mismatches));
+    object->setProperty ("matches", mismatches.isEmpty());
+    object->setProperty ("chunk", decodeComponentState (state));
+    object->setProperty ("chunkAfterRestore", decodeComponentState (stateAgain));
+    result = juce::var (object.get());
+    return 0;
+}
+
+// The editor command: a window, a deadline and an optional screenshot.
+class EditorRun final : private juce::Timer
+{
+public:
+    EditorRun (const HostOptions& optionsToUse, std::function<void (const juce::var&, int)> onFinishedToUse)
+        : options (optionsToUse), onFinished (std::move (onFinishedToUse))
+    {
+    }
+
+    ~EditorRun() override
+    {
+        stopTimer();
+        window.reset();
+        session.instance.reset();
+    }
+
+    void start()
+    {
+        juce::String error;
+
+        if (! session.open (options, error))
+            return finishWithError (error);
+
+        window = std::make_unique<PluginEditorWindow> (*session.instance, [this] { finish ("closed by the user"); });
+
+        if (! window->hasEditor())
+            return finishWithError ("The plug-in gave no editor");
+
+        // With a screenshot to take, a short wait lets the plug-in's own window
+        // appear and paint; without one the window stays for the given time.
+        const auto seconds = options.secondsGiven ? options.seconds : (options.screenshot != juce::File() ? 1.0 : 5.0);
+        startTimer (juce::jmax (1, (int) (seconds * 1000.0)));
+    }
+
+private:
+    void timerCallback() override
+    {
+        stopTimer();
+        finish ("time is up");
+    }
+
+    void finishWithError (const juce::String& error)
+    {
+        juce::var result;
+        const auto code = fail (result, options.command, error);
+        report (result, code);
+    }
+
+    void finish (const juce::String& reason)
+    {
+        stopTimer();
+        auto object = makeResult (options.command);
+        const auto editorBounds = window->getEditorBounds();
+
+        auto* editor = new juce::DynamicObject();
+        editor->setProperty ("width", editorBounds.getWidth());
+        editor->setProperty ("height", editorBounds.getHeight());
+        object->setProperty ("editor", editor);
+
+        auto* windowInfo = new juce::DynamicObject();
+        windowInfo->setProperty ("width", window->getWidth());
+        windowInfo->setProperty ("height", window->getHeight());
+        windowInfo->setProperty ("nativeId", window->getNativeWindowId());
+        windowInfo->setProperty ("onDesktop", window->isOnDesktop());
+        object->setProperty ("window", windowInfo);
+        object->setProperty ("closed", reason);
+
+        auto code = 0;
+
+        if (options.screenshot != juce::File())
+        {
+            juce::String method, error;
+            auto* shot = new juce::DynamicObject();
+            shot->setProperty ("file", options.screenshot.getFullPathName());
+            const auto saved = window->saveScreenshot (options.screenshot, method, error);
+            shot->setProperty ("method", method);
+            shot->setProperty ("saved", saved);
+
+            if (saved)
+            {
+                const auto image = juce::ImageFileFormat::loadFrom (options.screenshot);
+                shot->setProperty ("width", image.getWidth());
+                shot->setProperty ("height", image.getHeight());
+                shot->setProperty ("uniform", isUniform (image));
+            }
+            else
+            {
+                object->setProperty ("ok", false);
+                object->setProperty ("error", error);
+                code = 1;
+            }
+
+            object->setProperty ("screenshot", shot);
+        }
+
+        report (juce::var (object.get()), code);
+    }
+
+    static bool isUniform (const juce::Image& image)
+    {
+        if (! image.isValid())
+            return true;
+
+        const auto first = image.getPixelAt (0, 0);
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y) != first)
+                    return false;
+
+        return true;
+    }
+
+    void report (const juce::var& result, int code)
+    {
+        if (onFinished == nullptr)
+            return;
+
+        // Called once only, and asynchronously, so the caller may destroy
+        // this object from its callback.
+        auto callback = std::move (onFinished);
+        onFinished = nullptr;
+        juce::MessageManager::callAsync ([callback, result, code] { callback (result, code); });
+    }
+
+    HostOptions options;
+    std::function<void (const juce::var&, int)> onFinished;
+    Session session;
+    std::unique_ptr<PluginEditorWindow> window;
+};
+} // namespace
+
+int run (const HostOptions& options, juce::var& result)
+{
+    if (options.command == "identity")
+        return runIdentity (options, result);
+    if (options.command == "parameters")
+        return runParameters (options, result);
+    if (options.command == "layouts")
+        return runLayouts (options, result);
+    if (options.command == "render")
+        return runRender (options, result);
+    if (options.command == "state")
+        return runState (options, result);
+    if (options.command == "play")
+        return runPlay (options, result);
+
+    return fail (result, options.command, "The command \"" + options.command + "\" does not run here");
+}
+
+std::shared_ptr<void> startEditor (const HostOptions& options, std::function<void (const juce::var&, int)> onFinished)
+{
+    auto editorRun = std::make_shared<EditorRun> (options, std::move (onFinished));
+    editorRun->start();
+    return editorRun;
+}
+} // namespace HostCommands

@@ -1,0 +1,209 @@
+#include "tools/host/HostOptions.h"
+
+namespace
+{
+bool isNumber (const juce::String& text)
+{
+    return text.isNotEmpty() && text.containsOnly ("0123456789.eE+-")
+           && text.containsAnyOf ("0123456789");
+}
+
+// A path from the command line, relative to the working folder. Forward slashes
+// are accepted everywhere; on Windows a path rooted with a slash ("/work/x",
+// as a POSIX caller driving this host through Wine writes it) is taken on the
+// working folder's drive.
+juce::File resolvePath (const juce::String& text)
+{
+    const auto separator = juce::File::getSeparatorChar();
+    auto path = text.replaceCharacter ('/', separator);
+    const auto workingFolder = juce::File::getCurrentWorkingDirectory();
+
+    if (separator == '\\' && path.startsWithChar ('\\') && ! path.startsWith ("\\\\"))
+        path = workingFolder.getFullPathName().substring (0, 2) + path;
+
+    return workingFolder.getChildFile (path);
+}
+
+const juce::StringArray& getCommands()
+{
+    static const juce::StringArray commands { "play", "identity", "parameters", "layouts", "render", "state", "editor" };
+    return commands;
+}
+} // namespace
+
+bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error)
+{
+    int i = 0;
+
+    if (i < arguments.size() && ! arguments[i].startsWith ("--"))
+    {
+        command = arguments[i++];
+
+        if (! getCommands().contains (command))
+        {
+            error = "Unknown command \"" + command + "\"";
+            return false;
+        }
+    }
+
+    for (; i < arguments.size(); ++i)
+    {
+        const auto option = arguments[i];
+
+        if (option == "--help")
+        {
+            command = "help";
+            return true;
+        }
+
+        static const juce::StringArray known { "--plugin",    "--input",      "--output",      "--screenshot",
+                                               "--signal",    "--layout",     "--level",       "--quiet-level",
+                                               "--frequency", "--seconds",    "--sample-rate", "--block-size",
+                                               "--settle-ms", "--set",        "--set-normalised", "--values" };
+
+        if (! known.contains (option))
+        {
+            error = "Unknown option \"" + option + "\"";
+            return false;
+        }
+
+        if (i + 1 >= arguments.size())
+        {
+            error = "The option \"" + option + "\" needs a value";
+            return false;
+        }
+
+        const auto value = arguments[++i];
+        auto number = [&] (auto& target, double minimum, double maximum)
+        {
+            if (! isNumber (value) || value.getDoubleValue() < minimum || value.getDoubleValue() > maximum)
+            {
+                error = "The option \"" + option + "\" needs a number from " + juce::String (minimum) + " to "
+                        + juce::String (maximum) + ", not \"" + value + "\"";
+                return false;
+            }
+
+            target = static_cast<std::remove_reference_t<decltype (target)>> (value.getDoubleValue());
+            return true;
+        };
+
+        auto file = [&] { return resolvePath (value); };
+
+        if (option == "--plugin")
+            plugin = file();
+        else if (option == "--input")
+            input = file();
+        else if (option == "--output")
+            output = file();
+        else if (option == "--screenshot")
+            screenshot = file();
+        else if (option == "--signal")
+        {
+            if (! juce::StringArray { "burst", "sine", "silence" }.contains (value))
+            {
+                error = "Unknown signal \"" + value + "\" (burst, sine or silence)";
+                return false;
+            }
+            signal = value;
+        }
+        else if (option == "--layout")
+        {
+            if (! juce::StringArray { "stereo", "mono", "mono-stereo" }.contains (value))
+            {
+                error = "Unknown layout \"" + value + "\" (stereo, mono or mono-stereo)";
+                return false;
+            }
+            layout = value;
+        }
+        else if (option == "--level")
+        {
+            if (! number (levelDb, -200.0, 24.0))
+                return false;
+        }
+        else if (option == "--quiet-level")
+        {
+            if (! number (quietLevelDb, -200.0, 24.0))
+                return false;
+        }
+        else if (option == "--frequency")
+        {
+            if (! number (frequency, 1.0, 100000.0))
+                return false;
+        }
+        else if (option == "--seconds")
+        {
+            if (! number (seconds, 0.0, 600.0))
+                return false;
+            secondsGiven = true;
+        }
+        else if (option == "--sample-rate")
+        {
+            if (! number (sampleRate, 8000.0, 768000.0))
+                return false;
+        }
+        else if (option == "--block-size")
+        {
+            if (! number (blockSize, 1.0, 65536.0))
+                return false;
+        }
+        else if (option == "--settle-ms")
+        {
+            if (! number (settleMs, 1.0, 600000.0))
+                return false;
+        }
+        else if (option == "--set")
+            settings.add (value);
+        else if (option == "--set-normalised")
+            normalisedSettings.add (value);
+        else if (option == "--values")
+        {
+            probeValues.clear();
+
+            for (const auto& item : juce::StringArray::fromTokens (value, ",", ""))
+            {
+                const auto v = item.trim();
+
+                if (! isNumber (v) || v.getDoubleValue() < 0.0 || v.getDoubleValue() > 1.0)
+                {
+                    error = "The option \"--values\" needs normalised values from 0 to 1, not \"" + v + "\"";
+                    return false;
+                }
+
+                probeValues.add ((float) v.getDoubleValue());
+            }
+        }
+        else
+        {
+            error = "Unknown option \"" + option + "\"";
+            return false;
+        }
+    }
+
+    if (plugin == juce::File())
+    {
+        error = "No plug-in given: pass --plugin <path to the .vst3 bundle>";
+        return false;
+    }
+
+    return true;
+}
+
+juce::String HostOptions::getUsage()
+{
+    return "Usage:\n"
+           "  quillmar_host [play] --plugin <bundle.vst3> [--input in.wav] [--output out.wav] [render options]\n"
+           "  quillmar_host identity   --plugin <bundle.vst3>\n"
+           "  quillmar_host parameters --plugin <bundle.vst3> [--values 0,0.5,1]\n"
+           "  quillmar_host layouts    --plugin <bundle.vst3>\n"
+           "  quillmar_host render     --plugin <bundle.vst3> [render options] [--input in.wav] [--output out.wav]\n"
+           "  quillmar_host state      --plugin <bundle.vst3> [--set Name=text]... [--set-normalised Name=v]...\n"
+           "  quillmar_host editor     --plugin <bundle.vst3> [--seconds s] [--screenshot out.png]\n"
+           "Render options:\n"
+           "  --signal burst|sine|silence   built-in signal (default burst: quiet and loud 1 kHz sine)\n"
+           "  --level dBFS  --quiet-level dBFS  --frequency Hz  --seconds s\n"
+           "  --sample-rate Hz  --block-size n  --layout stereo|mono|mono-stereo\n"
+           "  --set Name=text               set a parameter from text the plug-in parses (e.g. \"Threshold=-30\")\n"
+           "  --set-normalised Name=v       set a parameter to a normalised value (0 to 1); #<index> names by index\n"
+           "  --settle-ms ms                stretch at the end over which the settled gain is measured\n"
+           "All commands but play print one JSON object on stdout.\n";
+}

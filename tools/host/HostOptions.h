@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The test host's command line, parsed once at start-up:
+//
+//   quillmar_host [play] --plugin <bundle> [--input in.wav] [--output out.wav] [render options]
+//   quillmar_host identity   --plugin <bundle>
+//   quillmar_host parameters --plugin <bundle> [--values 0,0.5,1]
+//   quillmar_host layouts    --plugin <bundle>
+//   quillmar_host render     --plugin <bundle> [render options] [--input in.wav] [--output out.wav]
+//   quillmar_host state      --plugin <bundle> [--set Name=text]... [--set-normalised Name=v]...
+//   quillmar_host editor     --plugin <bundle> [--seconds s] [--screenshot out.png]
+//
+// Render options: --signal burst|sine|silence, --level <dBFS>, --quiet-level <dBFS>,
+// --frequency <Hz>, --seconds <s>, --sample-rate <Hz>, --block-size <n>,
+// --layout stereo|mono|mono-stereo, --set Name=text, --set-normalised Name=v,
+// --settle-ms <ms> (the final stretch over which the settled gain is measured).
+//
+// "play" (the default) prints a report for people; every other command prints
+// one JSON object on stdout, with "ok" false and an "error" text on failure.
+struct HostOptions final
+{
+    juce::String command = "play";
+    juce::File plugin;
+    juce::File input;
+    juce::File output;
+    juce::File screenshot;
+    juce::String signal = "burst";
+    juce::String layout = "stereo";
+    float levelDb = -6.0f;
+    float quietLevelDb = -36.0f;
+    double frequency = 1000.0;
+    double seconds = 4.0;
+    bool secondsGiven = false;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    double settleMs = 250.0;
+    juce::StringArray settings;
+    juce::StringArray normalisedSettings;
+    juce::Array<float> probeValues { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f };
+
+    // Parses the arguments (without the program name). Returns false with a
+    // message for an unknown command or option, a missing or malformed value.
+    [[nodiscard]] bool parse (const juce::StringArray& arguments, juce::String& error);
+
+    [[nodiscard]] static juce::String getUsage();
+};

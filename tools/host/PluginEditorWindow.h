@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// A desktop window around a hosted plug-in's editor, as a host shows it.
+// Message thread only; the window must be destroyed before the instance.
+class PluginEditorWindow final : public juce::DocumentWindow
+{
+public:
+    // Opens the instance's editor in a new visible window. onClose runs when
+    // the user closes the window (the window does not delete itself).
+    PluginEditorWindow (juce::AudioPluginInstance& instance, std::function<void()> onClose);
+    ~PluginEditorWindow() override;
+
+    [[nodiscard]] bool hasEditor() const noexcept { return editor != nullptr; }
+
+    // The editor's own size (0 by 0 when the plug-in gave none).
+    [[nodiscard]] juce::Rectangle<int> getEditorBounds() const;
+
+    // The windowing system's id of the window: an X window id on Linux, an
+    // HWND on Windows, written in hexadecimal with "0x"; empty before the
+    // window is on the desktop.
+    [[nodiscard]] juce::String getNativeWindowId() const;
+
+    // Saves what the window shows as a PNG. On Linux the window is grabbed from
+    // the X server with ImageMagick's import: the plug-in draws into its own
+    // native child window, which a snapshot of JUCE's components leaves empty.
+    // Elsewhere JUCE's component snapshot is the fallback, and method says so.
+    // Returns false with a message when nothing could be saved.
+    [[nodiscard]] bool saveScreenshot (const juce::File& png, juce::String& method, juce::String& error);
+
+    void closeButtonPressed() override;
+
+private:
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::function<void()> onClose;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditorWindow)
+};
