@@ -224,7 +224,7 @@ TEST_F (SharedSkin, MissingEntriesLeaveNullImagesAndTheDefaultFont)
 TEST_F (SharedSkin, UiFontUsesTheSkinTypefaceWhileHeld)
 {
     ASSERT_TRUE (skintest::writeSkinFile (skinFile));
-    if (! juce::File ("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf").existsAsFile())
+    if (! skintest::dejaVuFont().existsAsFile())
         GTEST_SKIP() << "fonts-dejavu-core is not installed";
 
     {
