@@ -1,10 +1,223 @@
 #include "core/QuillmarProcessor.h"
 
+#include "core/ParameterLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// The parameters the processor listens to, in the order it registers.
+constexpr const char* parameterIds[] { "inputGain", "threshold", "ratio",        "kneeWidth",     "attack",
+                                       "release",   "makeupGain", "detectorMode", "detectionType", "autoMakeup" };
+
+// A choice value as the engine's index: 1, 2 and 3 stand for themselves,
+// anything else (which the parameter tree never produces) selects index 0.
+int choiceIndex (float value) noexcept
+{
+    if (! (value > -1.0f && value < 4.0f))
+        return 0;
+
+    const auto index = static_cast<int> (value);
+    return index >= 1 && index <= 3 ? index : 0;
+}
+} // namespace
+
 QuillmarProcessor::QuillmarProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "Parameters", createParameterLayout())
 {
+    for (const auto* id : parameterIds)
+        apvts.addParameterListener (id, this);
+}
+
+QuillmarProcessor::~QuillmarProcessor() = default;
+
+const juce::String QuillmarProcessor::getName() const
+{
+    return "Quillmar";
+}
+
+void QuillmarProcessor::prepareToPlay (double sampleRate, int)
+{
+    engine.prepare (sampleRate);
+    updateParameters();
+    engine.resetAndSnap();
+}
+
+void QuillmarProcessor::releaseResources()
+{
+    engine.resetAndSnap();
+}
+
+void QuillmarProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    if (parametersChanged.exchange (false))
+        updateParameters();
+
+    const auto n = buffer.getNumSamples();
+    float peakIn = 0.0f, peakOut = 0.0f, minGainChange = 0.0f;
+
+    if (getTotalNumInputChannels() >= 2)
+    {
+        auto* left = buffer.getWritePointer (0);
+        auto* right = buffer.getWritePointer (1);
+
+        for (int i = 0; i < n; ++i)
+        {
+            peakIn = std::max (peakIn, std::max (std::abs (left[i]), std::abs (right[i])));
+            minGainChange = std::min (minGainChange, engine.processSample (left[i], right[i]));
+            peakOut = std::max (peakOut, std::max (std::abs (left[i]), std::abs (right[i])));
+        }
+    }
+    else
+    {
+        auto* mono = buffer.getWritePointer (0);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto x = mono[i];
+            peakIn = std::max (peakIn, std::abs (x));
+            auto l = x, r = x;
+            minGainChange = std::min (minGainChange, engine.processSample (l, r));
+            mono[i] = l;
+            peakOut = std::max (peakOut, std::abs (l));
+        }
+
+        if (getTotalNumOutputChannels() > 1 && n > 0)
+            buffer.copyFrom (1, 0, buffer, 0, 0, n);
+    }
+
+    meters.inputLevelDb.store (gainToDb (peakIn * engine.inputGainCurrent), std::memory_order_relaxed);
+    meters.gainReductionDb.store (minGainChange, std::memory_order_relaxed);
+    meters.outputLevelDb.store (gainToDb (peakOut), std::memory_order_relaxed);
+    meters.detectorLevelDb.store (gainToDb (engine.currentEnvelope()), std::memory_order_relaxed);
+    meters.displayRatio.store (engine.detectorMode == 3 ? engine.variMuCurrentRatio : engine.ratio,
+                               std::memory_order_relaxed);
+}
+
+void QuillmarProcessor::updateParameters() noexcept
+{
+    const auto raw = [this] (const char* id) { return apvts.getRawParameterValue (id)->load(); };
+
+    engine.inputGainTarget = std::pow (10.0f, raw ("inputGain") * 0.05f);
+
+    const auto threshold = raw ("threshold");
+    engine.thresholdDb = threshold;
+    engine.variMuThreshold = threshold;
+    engine.updateMakeup();
+
+    const auto ratio = raw ("ratio");
+    engine.ratio = ratio;
+    engine.variMuRatio = ratio;
+    engine.updateMakeup();
+
+    engine.kneeDb = raw ("kneeWidth");
+    engine.updateMakeup();
+
+    engine.setAttack (raw ("attack"));
+    engine.setRelease (raw ("release"));
+
+    engine.makeupDb = raw ("makeupGain");
+    engine.updateMakeup();
+
+    engine.autoMakeup = raw ("autoMakeup") > 0.5f;
+    engine.updateMakeup();
+
+    engine.setDetectorMode (choiceIndex (raw ("detectorMode")));
+    engine.setDetectionType (choiceIndex (raw ("detectionType")));
+}
+
+void QuillmarProcessor::parameterChanged (const juce::String&, float)
+{
+    parametersChanged.store (true);
+}
+
+double QuillmarProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool QuillmarProcessor::acceptsMidi() const
+{
+    return false;
+}
+
+bool QuillmarProcessor::producesMidi() const
+{
+    return false;
+}
+
+bool QuillmarProcessor::isMidiEffect() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* QuillmarProcessor::createEditor()
+{
+    // Stands in until the skinned editor exists: the framework's generic one.
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool QuillmarProcessor::hasEditor() const
+{
+    return true;
+}
+
+// The program functions keep the framework's single unnamed program until the
+// preset library provides the host's programs.
+int QuillmarProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int QuillmarProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void QuillmarProcessor::setCurrentProgram (int) {}
+
+const juce::String QuillmarProcessor::getProgramName (int)
+{
+    return {};
+}
+
+void QuillmarProcessor::changeProgramName (int, const juce::String&) {}
+
+void QuillmarProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = apvts.copyState();
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void QuillmarProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+        return;
+
+    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+bool QuillmarProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+
+    if (in != mono && in != stereo)
+        return false;
+
+    return out == in || (in == mono && out == stereo);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -2,29 +2,85 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// Placeholder until the compressor lands: passes audio through unchanged.
-class QuillmarProcessor final : public juce::AudioProcessor
+#include "core/CompressorEngine.h"
+#include "core/MeterSnapshot.h"
+
+#include <atomic>
+
+// The audio processor the host creates for every instance of the plug-in.
+//
+// It owns the parameter tree, one CompressorEngine that it runs sample by
+// sample, stereo-linked, and the meter values it publishes after each block.
+// Threads: processBlock runs on the audio thread only; prepareToPlay,
+// releaseResources and the state operations come from the host while no block
+// runs or on the message thread; parameter callbacks may come from any thread
+// and only raise an atomic flag, which the next block picks up.
+class QuillmarProcessor final : public juce::AudioProcessor,
+                                private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     QuillmarProcessor();
-    ~QuillmarProcessor() override = default;
+    ~QuillmarProcessor() override;
 
-    const juce::String getName() const override { return "Quillmar"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+
     using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    bool isMidiEffect() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return new juce::GenericAudioProcessorEditor (*this); }
-    bool hasEditor() const override { return true; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    // Audio thread: compresses the block in place and publishes the meters.
+    // Allocates nothing and takes no lock.
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    // Message thread (or the host's state thread): the framework's XML state
+    // chunk of the "Parameters" tree. Takes the tree's lock only while copying
+    // or replacing it; the audio thread never waits for it.
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    // A chunk that is not a "Parameters" state (too short, another magic,
+    // unparsable XML, another root tag) is ignored and changes nothing.
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // The parameter tree (state type "Parameters"). The editor binds its
+    // controls to it and reads raw values on the message thread.
+    juce::AudioProcessorValueTreeState apvts;
+
+    // The meter values of the last block; the editor's timer reads them
+    // without a lock (relaxed atomics).
+    MeterSnapshot meters;
+
+    // The engine, for inspection while no block runs (tests, diagnostics).
+    // It is not thread-safe: never read it while the audio thread processes.
+    [[nodiscard]] const CompressorEngine& getEngine() const noexcept { return engine; }
+
+private:
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    // Reads the ten raw parameter values into the engine. Audio thread (at the
+    // start of a block after a change) or prepareToPlay.
+    void updateParameters() noexcept;
+
+    CompressorEngine engine;
+
+    // Set by any parameter change, taken by the next block. True after
+    // construction, so the first block applies every parameter even when the
+    // host never prepared the processor.
+    std::atomic<bool> parametersChanged { true };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillmarProcessor)
 };

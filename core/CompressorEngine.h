@@ -1,0 +1,148 @@
+#pragma once
+
+// The stereo-linked feed-forward compressor that QuillmarProcessor runs once
+// per sample.
+//
+// One detector value is formed from both channels by the detection type
+// (Peak, Analytic, RMS, Loudness: the indices of DetectionType), smoothed into
+// an envelope by the detector mode (Precise, Opto, FET, Vari-Mu: the indices of
+// DetectorMode), turned into a gain change by the soft-knee gain computer and
+// applied to both channels with a smoothed input gain and a smoothed makeup.
+//
+// The engine is a plain record: its owner writes the settings directly and
+// calls the operations below. It has no locks and no atomics; every call comes
+// from the one thread that owns it at that moment (the audio thread while
+// blocks run, the host's thread in prepareToPlay). Nothing allocates after
+// construction.
+
+// One biquad in transposed direct form II; a0 is normalised to 1. A default
+// biquad passes its input through unchanged.
+struct Biquad final
+{
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    float z1 = 0.0f, z2 = 0.0f;
+
+    // Audio thread: filters one sample.
+    float process (float x) noexcept
+    {
+        const auto y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        return y;
+    }
+};
+
+// One second-order all-pass section of a Hilbert network.
+struct AllpassSection final
+{
+    float coefficient = 0.0f, s1 = 0.0f, s2 = 0.0f;
+
+    // Audio thread: one sample through the section.
+    float process (float u) noexcept
+    {
+        const auto y = coefficient * u + s1;
+        s1 = s2;
+        s2 = coefficient * y - u;
+        return y;
+    }
+};
+
+// Two all-pass chains whose outputs differ in phase by about 90 degrees over
+// the audio band: sections 0 to 3 are chain A, 4 to 7 chain B. delayedA holds
+// chain A's output of the previous sample. All zero until the engine sets the
+// coefficients.
+struct HilbertPair final
+{
+    AllpassSection sections[8] {};
+    float delayedA = 0.0f;
+};
+
+// Audio thread: the magnitude of the analytic signal of x, which follows the
+// amplitude without the ripple of a peak detector.
+[[nodiscard]] float hilbertEnvelope (HilbertPair& pair, float x) noexcept;
+
+struct CompressorEngine final
+{
+    static constexpr int rmsCapacity = 20000;
+
+    CompressorEngine() noexcept;
+
+    // The static soft-knee gain computer: the gain change in dB (0 or below
+    // for ratios of 1 or more) for an input level in dB, threshold in dB,
+    // ratio and knee width in dB. No state, any thread: the editor uses it
+    // for its transfer curve and operating point.
+    [[nodiscard]] static float computeGainChange (float levelDb, float thresholdDb, float ratio, float kneeDb) noexcept;
+
+    // Host's thread, while no block runs: sets the rate, the rate-dependent
+    // coefficients and the 5 ms gain smoothing, clears all state and snaps the
+    // smoothed gains to their targets.
+    void prepare (double newSampleRate) noexcept;
+    // Clears every detector state and snaps the smoothed gains to their targets.
+    void resetAndSnap() noexcept;
+
+    void setSampleRate (double newSampleRate) noexcept;
+    // Clears the detector, filter and window states; keeps every setting and
+    // coefficient. Vari-Mu restarts at the ratio 1.5.
+    void reset() noexcept;
+    void setAttack (float ms) noexcept;
+    void setRelease (float ms) noexcept;
+    void setInputGain (float db) noexcept;
+    // Switching the mode or the type carries the current envelope over, so
+    // the gain reduction continues without a jump.
+    void setDetectorMode (int mode) noexcept;
+    void setDetectionType (int type) noexcept;
+    // Recomputes the automatic makeup and the makeup target; run after every
+    // change of threshold, ratio, knee, makeup or the automatic-makeup switch.
+    void updateMakeup() noexcept;
+
+    // Audio thread: compresses one stereo-linked sample pair in place and
+    // returns the gain change in dB applied to it.
+    float processSample (float& left, float& right) noexcept;
+
+    // Audio thread: the envelope after detecting this pair.
+    float detect (float l, float r) noexcept;
+    // Advances the envelope of the current mode by one sample and returns it.
+    float updateEnvelope (float x) noexcept;
+    // The running RMS over the last rmsLength values, x included.
+    float rmsWindow (float x) noexcept;
+    // The envelope of the current mode, without advancing it.
+    [[nodiscard]] float currentEnvelope() const noexcept;
+    // Fills the window with e squared, so that it holds the level e.
+    void prefillRmsWindow (float e) noexcept;
+    // The ratio in force: Vari-Mu's program-dependent ratio in mode 3, else the setting.
+    [[nodiscard]] float effectiveRatio (float ratioSetting) const noexcept;
+    // Single-value detection without the K-weighting and Hilbert filters.
+    float detectMono (float x) noexcept;
+
+    Biquad kShelfL, kShelfR, kHighPassL, kHighPassR;
+    HilbertPair hilbertL, hilbertR;
+
+    double sampleRate = 44100.0;
+    int detectorMode = 0;
+    int detectionType = 0;
+    float attackMs = 10.0f;
+    float releaseMs = 150.0f;
+    float attackCoef = 0.0f;
+    float releaseCoef = 0.0f;
+    float envPrecise = 0.0f, envFet = 0.0f, envVariMu = 0.0f;
+    float variMuRatio = 4.0f;
+    float variMuCurrentRatio = 4.0f;
+    float variMuThreshold = -20.0f;
+    float rmsRing[rmsCapacity] {};
+    int rmsIndex = 0;
+    int rmsLength = 882;
+    double rmsSum = 0.0;
+    float optoFast = 0.0f, optoSlow = 0.0f;
+    float optoFastReleaseCoef = 0.0f, optoSlowReleaseCoef = 0.0f;
+    float thresholdDb = -20.0f;
+    float ratio = 4.0f;
+    float kneeDb = 6.0f;
+    bool autoMakeup = false;
+    float makeupDb = 0.0f;
+    float inputGainTarget = 1.0f;
+    float makeupTarget = 1.0f;
+    float inputGainCurrent = 1.0f;
+    float makeupCurrent = 1.0f;
+    float smoothingCoef = 0.0f;
+    float autoMakeupDb = 4.5f;
+};

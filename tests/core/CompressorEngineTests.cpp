@@ -1,0 +1,519 @@
+// The compressor engine on its own: the gain computer, the detectors, the
+// envelopes of the four modes and the window, driven sample by sample.
+#include <gtest/gtest.h>
+
+#include "core/CompressorEngine.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// The engine holds an 80 KB window: keep it off the test's stack.
+std::unique_ptr<CompressorEngine> makeEngine (double sampleRate = 48000.0)
+{
+    auto engine = std::make_unique<CompressorEngine>();
+    engine->prepare (sampleRate);
+    return engine;
+}
+
+float coefficientOf (float ms, double sampleRate)
+{
+    return std::exp (-1.0f / (ms * 0.001f * static_cast<float> (sampleRate)));
+}
+
+float sine (float amplitude, float frequency, double sampleRate, int i)
+{
+    return amplitude * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate));
+}
+} // namespace
+
+//==============================================================================
+struct GainCase
+{
+    float level, threshold, ratio, knee, expected;
+};
+
+TEST (GainComputer, FollowsTheSoftKneeCurve)
+{
+    const GainCase cases[] {
+        { -14.0f, -20.0f, 4.0f, 6.0f, -4.5f },   // above the knee: (1/R - 1) * over
+        { -20.0f, -20.0f, 4.0f, 6.0f, -0.5625f }, // centre of the knee
+        { -17.0f, -20.0f, 4.0f, 6.0f, -2.25f },   // top of the knee meets the straight line
+        { -23.0f, -20.0f, 4.0f, 6.0f, 0.0f },     // bottom of the knee
+        { -30.0f, -20.0f, 4.0f, 6.0f, 0.0f },
+        { 0.0f, -20.0f, 4.0f, 6.0f, -15.0f },
+        { -10.0f, -20.0f, 4.0f, 0.0f, -7.5f },    // hard knee
+        { -30.0f, -20.0f, 4.0f, 0.0f, 0.0f },
+        { -20.0f, -20.0f, 4.0f, 0.0f, 0.0f },
+        { -10.0f, -20.0f, 4.0f, -3.0f, -7.5f },   // a negative knee is a hard knee
+        { 0.0f, -20.0f, 20.0f, 6.0f, -19.0f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (CompressorEngine::computeGainChange (c.level, c.threshold, c.ratio, c.knee), c.expected)
+            << "level " << c.level << ", threshold " << c.threshold << ", ratio " << c.ratio << ", knee " << c.knee;
+}
+
+TEST (GainComputer, RatioOneNeverChangesTheGain)
+{
+    for (auto level = -120.0f; level <= 20.0f; level += 0.5f)
+        for (const auto knee : { 0.0f, 6.0f, 24.0f })
+            EXPECT_EQ (CompressorEngine::computeGainChange (level, -20.0f, 1.0f, knee), 0.0f) << level << " " << knee;
+}
+
+TEST (GainComputer, IsContinuousAndFallsMonotonically)
+{
+    auto previous = CompressorEngine::computeGainChange (-60.0f, -20.0f, 4.0f, 12.0f);
+
+    for (auto level = -60.0f; level <= 10.0f; level += 0.01f)
+    {
+        const auto g = CompressorEngine::computeGainChange (level, -20.0f, 4.0f, 12.0f);
+        EXPECT_LE (g, previous + 1.0e-6f) << level;
+        EXPECT_NEAR (g, previous, 0.01f) << level;
+        previous = g;
+    }
+}
+
+//==============================================================================
+TEST (EngineConstruction, StartsWithTheDocumentedDefaults)
+{
+    const auto engine = std::make_unique<CompressorEngine>();
+
+    EXPECT_EQ (engine->sampleRate, 44100.0);
+    EXPECT_EQ (engine->rmsLength, 882);
+    EXPECT_FLOAT_EQ (engine->autoMakeupDb, 4.5f);
+    EXPECT_EQ (engine->makeupTarget, 1.0f);
+    EXPECT_EQ (engine->smoothingCoef, 0.0f);
+    EXPECT_EQ (engine->attackCoef, 0.0f);
+    EXPECT_EQ (engine->kShelfL.b0, 1.0f);
+    EXPECT_EQ (engine->hilbertL.sections[0].coefficient, 0.0f);
+    EXPECT_EQ (engine->variMuCurrentRatio, 4.0f);
+
+    // Unprepared, nothing is smoothed and a quiet signal passes unchanged.
+    float l = 0.01f, r = -0.02f;
+    EXPECT_EQ (engine->processSample (l, r), 0.0f);
+    EXPECT_EQ (l, 0.01f);
+    EXPECT_EQ (r, -0.02f);
+}
+
+TEST (EnginePrepare, SetsRateDependentCoefficientsAndSnapsGains)
+{
+    auto engine = std::make_unique<CompressorEngine>();
+    engine->setInputGain (6.0f);
+    engine->makeupDb = 3.0f;
+    engine->updateMakeup();
+    engine->prepare (96000.0);
+
+    EXPECT_EQ (engine->attackCoef, coefficientOf (10.0f, 96000.0));
+    EXPECT_EQ (engine->releaseCoef, coefficientOf (150.0f, 96000.0));
+    EXPECT_EQ (engine->optoFastReleaseCoef, engine->releaseCoef);
+    EXPECT_EQ (engine->optoSlowReleaseCoef, std::exp (-1.0f / (150.0f * 8.0f * 0.001f * 96000.0f)));
+    EXPECT_EQ (engine->smoothingCoef, 1.0f - std::exp (-1.0f / (96000.0f * 0.005f)));
+    EXPECT_EQ (engine->inputGainCurrent, engine->inputGainTarget);
+    EXPECT_EQ (engine->makeupCurrent, engine->makeupTarget);
+    EXPECT_NEAR (engine->inputGainTarget, 1.9953f, 1.0e-4f);
+    EXPECT_EQ (engine->variMuCurrentRatio, 1.5f);
+}
+
+TEST (EngineSmoothing, MakeupChangesMoveByTheSmoothingFraction)
+{
+    auto engine = makeEngine (48000.0);
+    engine->makeupDb = 6.0f;
+    engine->updateMakeup();
+
+    float l = 0.0f, r = 0.0f;
+    engine->processSample (l, r);
+    EXPECT_FLOAT_EQ (engine->makeupCurrent, 1.0f + (engine->makeupTarget - 1.0f) * engine->smoothingCoef);
+
+    // After 50 ms (ten time constants) the makeup has arrived.
+    for (int i = 0; i < 2400; ++i)
+        engine->processSample (l, r);
+
+    EXPECT_NEAR (engine->makeupCurrent, engine->makeupTarget, 1.0e-4f);
+}
+
+TEST (EngineMakeup, AutomaticMakeupIsTheReductionSixDbAboveThreshold)
+{
+    auto engine = makeEngine();
+    engine->thresholdDb = -30.0f;
+    engine->ratio = 2.0f;
+    engine->kneeDb = 0.0f;
+    engine->makeupDb = 1.0f;
+    engine->autoMakeup = true;
+    engine->updateMakeup();
+
+    EXPECT_FLOAT_EQ (engine->autoMakeupDb, 3.0f);
+    EXPECT_FLOAT_EQ (engine->makeupTarget, std::pow (10.0f, 4.0f * 0.05f));
+
+    engine->autoMakeup = false;
+    engine->updateMakeup();
+    EXPECT_FLOAT_EQ (engine->makeupTarget, std::pow (10.0f, 1.0f * 0.05f));
+}
+
+//==============================================================================
+TEST (RmsWindow, LengthIsTwentyMillisecondsUpToTheRing)
+{
+    const std::pair<double, int> cases[] {
+        { 44100.0, 882 },   { 48000.0, 960 },    { 88200.0, 1764 },  { 96000.0, 1920 },
+        { 192000.0, 3840 }, { 999900.0, 19998 }, { 999950.0, 19999 }, { 1.0e6, 19999 },
+        { 3.0e6, 19999 },   { 1.0e9, 19999 },
+    };
+
+    for (const auto& [rate, length] : cases)
+    {
+        auto engine = makeEngine (rate);
+        EXPECT_EQ (engine->rmsLength, length) << rate;
+    }
+}
+
+TEST (RmsWindow, RatesBelowFiftyHertzKeepAOneValueWindow)
+{
+    auto engine = makeEngine (20.0);
+    EXPECT_EQ (engine->rmsLength, 1);
+
+    engine->setDetectionType (2);
+    EXPECT_FLOAT_EQ (engine->rmsWindow (0.5f), 0.5f);
+    EXPECT_FLOAT_EQ (engine->rmsWindow (0.25f), 0.25f);
+    EXPECT_EQ (engine->rmsIndex, 0);
+}
+
+TEST (RmsWindow, SettlesAtTheAmplitudeAfterOneWindow)
+{
+    for (const auto rate : { 44100.0, 48000.0, 96000.0, 1.0e6 })
+    {
+        auto engine = makeEngine (rate);
+        const auto length = engine->rmsLength;
+
+        float value = 0.0f;
+        for (int i = 0; i < length - 1; ++i)
+            value = engine->rmsWindow (0.5f);
+
+        EXPECT_LT (value, 0.5f) << rate;
+
+        value = engine->rmsWindow (0.5f);
+        EXPECT_NEAR (value, 0.5f, 1.0e-5f) << rate;
+
+        // Wrapping round the ring several times keeps it there, and a new level
+        // replaces the old one after exactly one more window.
+        for (int i = 0; i < 3 * length; ++i)
+            value = engine->rmsWindow (0.5f);
+
+        EXPECT_NEAR (value, 0.5f, 1.0e-5f) << rate;
+
+        for (int i = 0; i < length; ++i)
+            value = engine->rmsWindow (i % 2 == 0 ? 0.1f : -0.1f);
+
+        EXPECT_NEAR (value, 0.1f, 1.0e-5f) << rate;
+    }
+}
+
+// Switching the detection type while a steady signal plays: the window starts
+// out holding the current level, so the envelope does not fall towards zero.
+class DetectionSwitch : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P (DetectionSwitch, PeakToRmsCausesNoDip)
+{
+    auto engine = makeEngine (48000.0);
+    engine->setDetectorMode (GetParam());
+
+    auto run = [&engine] (int samples)
+    {
+        auto lowest = 1.0e9f;
+        for (int i = 0; i < samples; ++i)
+        {
+            float l = 0.5f, r = -0.5f;
+            engine->processSample (l, r);
+            lowest = std::min (lowest, engine->currentEnvelope());
+        }
+        return lowest;
+    };
+
+    run (48000);
+    const auto settled = engine->currentEnvelope();
+    ASSERT_GT (settled, 0.4f);
+
+    engine->setDetectionType (2);
+    EXPECT_EQ (engine->rmsIndex, 0);
+    EXPECT_EQ (engine->rmsSum, engine->rmsLength * static_cast<double> (settled * settled));
+
+    EXPECT_GT (run (4 * engine->rmsLength), settled * 0.999f);
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryMode, DetectionSwitch, ::testing::Values (0, 1, 2, 3));
+
+TEST (DetectorModeSwitch, CarriesTheEnvelopeOver)
+{
+    auto engine = makeEngine();
+    engine->envPrecise = 0.3f;
+
+    engine->setDetectorMode (1);
+    EXPECT_EQ (engine->optoFast, 0.3f);
+    EXPECT_EQ (engine->optoSlow, 0.3f);
+    EXPECT_FLOAT_EQ (engine->currentEnvelope(), 0.3f);
+
+    engine->setDetectorMode (2);
+    EXPECT_FLOAT_EQ (engine->envFet, 0.3f);
+    engine->setDetectorMode (3);
+    EXPECT_FLOAT_EQ (engine->envVariMu, 0.3f);
+
+    // Unknown modes behave as Precise.
+    engine->setDetectorMode (7);
+    EXPECT_FLOAT_EQ (engine->envPrecise, 0.3f);
+    EXPECT_FLOAT_EQ (engine->currentEnvelope(), 0.3f);
+}
+
+//==============================================================================
+TEST (OptoMode, SlowEnvelopeReleasesEightTimesMoreSlowly)
+{
+    auto engine = makeEngine (48000.0);
+    engine->setDetectorMode (1);
+    engine->setAttack (1.0f);
+    engine->setRelease (50.0f);
+
+    for (int i = 0; i < 48000; ++i)
+        engine->updateEnvelope (1.0f);
+
+    const auto fast0 = engine->optoFast;
+    const auto slow0 = engine->optoSlow;
+    ASSERT_GT (fast0, 0.99f);
+    ASSERT_GT (slow0, 0.99f);
+
+    float returned = 0.0f;
+    for (int i = 0; i < 2400; ++i)
+        returned = engine->updateEnvelope (0.0f);
+
+    EXPECT_FLOAT_EQ (returned, 0.4f * engine->optoFast + 0.6f * engine->optoSlow);
+
+    const auto fastDecay = std::log (engine->optoFast / fast0);
+    const auto slowDecay = std::log (engine->optoSlow / slow0);
+    EXPECT_NEAR (fastDecay / slowDecay, 8.0f, 0.05f);
+
+    // 50 ms of silence after a 50 ms release: the fast part fell by e, the slow one by e^(1/8).
+    EXPECT_NEAR (fastDecay, -1.0f, 0.01f);
+    EXPECT_NEAR (slowDecay, -0.125f, 0.01f);
+}
+
+TEST (OptoMode, DecaysWhenTheInputIsBelowButNotSilent)
+{
+    auto engine = makeEngine (48000.0);
+    engine->setDetectorMode (1);
+    engine->optoFast = engine->optoSlow = 1.0f;
+
+    engine->updateEnvelope (0.5f);
+    EXPECT_EQ (engine->optoFast, engine->optoFastReleaseCoef);
+    EXPECT_EQ (engine->optoSlow, engine->optoSlowReleaseCoef);
+}
+
+//==============================================================================
+TEST (VariMuMode, BelowThresholdUsesRatioOnePointFiveAndSlowedTimes)
+{
+    auto engine = makeEngine (48000.0);
+    engine->setDetectorMode (3);
+    engine->variMuRatio = 8.0f;
+    engine->variMuThreshold = -20.0f;
+    engine->envVariMu = 0.01f; // -40 dB
+
+    const auto x = 0.5f;
+    const auto s = (x * 0.04f + 1.0f) * x;
+    const auto slowed = 0.75f + 0.25f * engine->attackCoef;
+    const auto result = engine->updateEnvelope (x);
+
+    EXPECT_EQ (engine->variMuCurrentRatio, 1.5f);
+    EXPECT_FLOAT_EQ (result, (1.0f - slowed) * s + slowed * 0.01f);
+
+    // Falling: the release is slowed the same way.
+    engine->envVariMu = 0.05f;
+    const auto slowedRelease = 0.75f + 0.25f * engine->releaseCoef;
+    EXPECT_FLOAT_EQ (engine->updateEnvelope (0.0f), slowedRelease * 0.05f);
+}
+
+TEST (VariMuMode, FarAboveThresholdUsesTheSetRatioAndTimes)
+{
+    auto engine = makeEngine (48000.0);
+    engine->setDetectorMode (3);
+    engine->variMuRatio = 8.0f;
+    engine->variMuThreshold = -40.0f;
+
+    for (const auto envelopeDb : { -16.0f, -10.0f, 0.0f, 12.0f })
+    {
+        const auto env = std::pow (10.0f, envelopeDb * 0.05f);
+        engine->envVariMu = env;
+        const auto x = env * 2.0f;
+        const auto s = (x * 0.04f + 1.0f) * x;
+        const auto c = engine->attackCoef;
+
+        EXPECT_NEAR (engine->updateEnvelope (x), (1.0f - c) * s + c * env, env * 1.0e-5f) << envelopeDb;
+        EXPECT_EQ (engine->variMuCurrentRatio, 8.0f) << envelopeDb;
+    }
+
+    // Half way (12 dB above): half way between 1.5 and the setting.
+    engine->envVariMu = std::pow (10.0f, -28.0f * 0.05f);
+    engine->updateEnvelope (0.0f);
+    EXPECT_NEAR (engine->variMuCurrentRatio, 4.75f, 1.0e-3f);
+}
+
+TEST (VariMuMode, TheGainComputerUsesTheProgramDependentRatio)
+{
+    auto engine = makeEngine (48000.0);
+    engine->setDetectorMode (3);
+    engine->variMuRatio = 10.0f;
+    engine->ratio = 10.0f;
+    engine->variMuThreshold = engine->thresholdDb = -30.0f;
+    engine->kneeDb = 0.0f;
+
+    for (int i = 0; i < 4800; ++i)
+    {
+        float l = 0.2f, r = 0.2f; // -14 dB: 16 dB above the threshold
+        const auto g = engine->processSample (l, r);
+        const auto level = 20.0f * std::log10 (engine->envVariMu);
+        ASSERT_FLOAT_EQ (g, CompressorEngine::computeGainChange (level, -30.0f, engine->variMuCurrentRatio, 0.0f)) << i;
+    }
+
+    EXPECT_GT (engine->variMuCurrentRatio, 1.5f);
+    EXPECT_LT (engine->variMuCurrentRatio, 10.0f);
+    EXPECT_EQ (engine->effectiveRatio (10.0f), engine->variMuCurrentRatio);
+}
+
+//==============================================================================
+TEST (Silence, IsMinus120DbToTheGainComputerAndMinus100DbToVariMu)
+{
+    {
+        // With a threshold below the silence level, silence is compressed from -120 dB.
+        auto engine = makeEngine();
+        engine->thresholdDb = -130.0f;
+        engine->kneeDb = 0.0f;
+        float l = 0.0f, r = 0.0f;
+        EXPECT_FLOAT_EQ (engine->processSample (l, r), -7.5f);
+
+        l = r = 1.0e-6f; // at the limit: still silence
+        EXPECT_FLOAT_EQ (engine->processSample (l, r), -7.5f);
+    }
+    {
+        auto engine = makeEngine();
+        engine->setDetectorMode (3);
+        engine->variMuThreshold = -112.0f;
+        engine->variMuRatio = 4.0f;
+        engine->updateEnvelope (0.0f);
+        EXPECT_FLOAT_EQ (engine->variMuCurrentRatio, 2.5f * (12.0f / 24.0f) + 1.5f);
+    }
+    {
+        // With the defaults, silence in gives silence out and no gain change.
+        auto engine = makeEngine();
+        float l = 0.0f, r = 0.0f;
+        EXPECT_EQ (engine->processSample (l, r), 0.0f);
+        EXPECT_EQ (l, 0.0f);
+        EXPECT_EQ (r, 0.0f);
+    }
+}
+
+//==============================================================================
+TEST (LoudnessDetection, KWeightingLiftsHighsAndCutsLows)
+{
+    const auto rate = 48000.0;
+
+    auto settledLevel = [rate] (int type, float frequency)
+    {
+        auto engine = makeEngine (rate);
+        engine->setDetectionType (type);
+        engine->setAttack (200.0f);
+        engine->setRelease (3000.0f);
+        float rms = 0.0f;
+        for (int i = 0; i < 96000; ++i)
+        {
+            const auto x = sine (0.25f, frequency, rate, i);
+            engine->detect (x, x);
+            rms = engine->currentEnvelope();
+        }
+        return 20.0f * std::log10 (rms);
+    };
+
+    const auto lift = settledLevel (3, 10000.0f) - settledLevel (2, 10000.0f);
+    EXPECT_NEAR (lift, 4.0f, 0.5f);
+
+    const auto atOneKilohertz = settledLevel (3, 1000.0f) - settledLevel (2, 1000.0f);
+    EXPECT_NEAR (atOneKilohertz, 0.7f, 0.5f);
+
+    EXPECT_LT (settledLevel (3, 20.0f) - settledLevel (2, 20.0f), -6.0f);
+}
+
+TEST (AnalyticDetection, FollowsTheAmplitudeWithLittleRipple)
+{
+    HilbertPair pair;
+    auto engine = makeEngine();
+    pair = engine->hilbertL;
+
+    for (const auto frequency : { 100.0f, 1000.0f, 5000.0f })
+    {
+        auto lowest = 10.0f, highest = 0.0f;
+        for (int i = 0; i < 48000; ++i)
+        {
+            const auto e = hilbertEnvelope (pair, sine (0.5f, frequency, 48000.0, i));
+            if (i > 24000)
+            {
+                lowest = std::min (lowest, e);
+                highest = std::max (highest, e);
+            }
+        }
+
+        EXPECT_GT (lowest, 0.5f * 0.97f) << frequency;
+        EXPECT_LT (highest, 0.5f * 1.03f) << frequency;
+    }
+}
+
+//==============================================================================
+// Every pair of detector mode and detection type compresses a loud signal and
+// leaves a quiet one exactly as it was.
+class ModeAndType : public ::testing::TestWithParam<std::tuple<int, int>>
+{
+};
+
+TEST_P (ModeAndType, CompressesLoudAndPassesQuiet)
+{
+    const auto [mode, type] = GetParam();
+    const auto rate = 48000.0;
+
+    {
+        auto engine = makeEngine (rate);
+        engine->setDetectorMode (mode);
+        engine->setDetectionType (type);
+
+        auto lowestGain = 0.0f, outPeak = 0.0f;
+        for (int i = 0; i < 24000; ++i)
+        {
+            float l = sine (1.0f, 1000.0f, rate, i), r = sine (0.9f, 1000.0f, rate, i + 3);
+            const auto g = engine->processSample (l, r);
+            if (i > 19200)
+            {
+                lowestGain = std::min (lowestGain, g);
+                outPeak = std::max (outPeak, std::max (std::abs (l), std::abs (r)));
+            }
+        }
+
+        EXPECT_LT (lowestGain, -6.0f);
+        EXPECT_LT (outPeak, 0.5f);
+    }
+    {
+        auto engine = makeEngine (rate);
+        engine->setDetectorMode (mode);
+        engine->setDetectionType (type);
+
+        for (int i = 0; i < 24000; ++i)
+        {
+            const auto inL = sine (0.001f, 1000.0f, rate, i), inR = sine (0.002f, 300.0f, rate, i);
+            auto l = inL, r = inR;
+            ASSERT_EQ (engine->processSample (l, r), 0.0f) << i;
+            ASSERT_EQ (l, inL) << i;
+            ASSERT_EQ (r, inR) << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (All,
+                          ModeAndType,
+                          ::testing::Combine (::testing::Values (0, 1, 2, 3), ::testing::Values (0, 1, 2, 3)));

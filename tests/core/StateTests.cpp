@@ -1,0 +1,168 @@
+// Saving and restoring the processor's state as a host does.
+#include <gtest/gtest.h>
+
+#include "core/QuillmarProcessor.h"
+
+#include <memory>
+
+namespace
+{
+void setParameter (QuillmarProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    ASSERT_NE (parameter, nullptr) << id;
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+juce::MemoryBlock saveState (QuillmarProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+const std::pair<const char*, float> nonDefaults[] {
+    { "inputGain", -7.5f },   { "threshold", -33.3f },  { "ratio", 6.25f },      { "kneeWidth", 10.0f },
+    { "attack", 0.37f },      { "release", 880.0f },    { "makeupGain", 12.5f }, { "detectorMode", 3.0f },
+    { "detectionType", 2.0f }, { "autoMakeup", 1.0f },
+};
+
+void expectNonDefaults (QuillmarProcessor& processor)
+{
+    for (const auto& [id, value] : nonDefaults)
+        EXPECT_NEAR (processor.apvts.getRawParameterValue (id)->load(), value, 1.0e-4f) << id;
+}
+} // namespace
+
+TEST (State, ChunkIsTheFrameworkXmlBlockOfTheParameterTree)
+{
+    QuillmarProcessor processor;
+    const auto block = saveState (processor);
+
+    ASSERT_GT (block.getSize(), 9u);
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u); // "VC2!"
+    const auto length = static_cast<size_t> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    ASSERT_EQ (block.getSize(), 8 + length + 1);
+    EXPECT_EQ (bytes[8 + length], 0);
+
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), static_cast<int> (length)));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("Parameters"));
+    EXPECT_EQ (xml->getNumChildElements(), 10);
+
+    const auto* threshold = xml->getChildByAttribute ("id", "threshold");
+    ASSERT_NE (threshold, nullptr);
+    EXPECT_TRUE (threshold->hasTagName ("PARAM"));
+    EXPECT_DOUBLE_EQ (threshold->getDoubleAttribute ("value"), -20.0);
+}
+
+TEST (State, SaveRestoreSaveGivesTheSameBytes)
+{
+    QuillmarProcessor original;
+    for (const auto& [id, value] : nonDefaults)
+        setParameter (original, id, value);
+
+    const auto saved = saveState (original);
+
+    QuillmarProcessor restored;
+    restored.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    expectNonDefaults (restored);
+
+    EXPECT_EQ (saveState (restored), saved);
+}
+
+TEST (State, RestoredParametersReachTheEngineAtTheNextBlock)
+{
+    QuillmarProcessor original;
+    for (const auto& [id, value] : nonDefaults)
+        setParameter (original, id, value);
+    const auto saved = saveState (original);
+
+    QuillmarProcessor restored;
+    restored.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    restored.processBlock (buffer, midi);
+    ASSERT_EQ (restored.getEngine().detectorMode, 0);
+
+    restored.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    restored.processBlock (buffer, midi);
+
+    const auto& engine = restored.getEngine();
+    EXPECT_EQ (engine.detectorMode, 3);
+    EXPECT_EQ (engine.detectionType, 2);
+    EXPECT_TRUE (engine.autoMakeup);
+    EXPECT_NEAR (engine.thresholdDb, -33.3f, 1.0e-4f);
+    EXPECT_NEAR (engine.releaseMs, 880.0f, 1.0e-3f);
+}
+
+TEST (State, ChunksThatAreNotOurStateChangeNothing)
+{
+    QuillmarProcessor processor;
+    for (const auto& [id, value] : nonDefaults)
+        setParameter (processor, id, value);
+    const auto before = saveState (processor);
+
+    auto xmlChunk = [] (const juce::String& xmlText)
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
+        return block;
+    };
+
+    auto withLengthField = [&before] (juce::uint32 length)
+    {
+        auto block = before;
+        const auto le = juce::ByteOrder::swapIfBigEndian (length);
+        block.copyFrom (&le, 4, 4);
+        return block;
+    };
+
+    juce::Random random (99);
+    juce::MemoryBlock garbage (4096);
+    for (size_t i = 0; i < garbage.getSize(); ++i)
+        garbage[i] = static_cast<char> (random.nextInt (256));
+
+    auto otherMagic = before;
+    otherMagic[0] = 'X';
+
+    auto truncatedXml = before;
+    truncatedXml.setSize (before.getSize() / 2);
+
+    const std::pair<const char*, juce::MemoryBlock> chunks[] {
+        { "empty", juce::MemoryBlock() },
+        { "short", juce::MemoryBlock (before.getData(), 8) },
+        { "garbage", garbage },
+        { "another magic", otherMagic },
+        { "length field 0", withLengthField (0) },
+        { "negative length field", withLengthField (0xfffffff0u) },
+        { "truncated XML", truncatedXml },
+        { "another root tag", xmlChunk ("<Other><PARAM id=\"threshold\" value=\"-5\"/></Other>") },
+    };
+
+    for (const auto& [name, chunk] : chunks)
+    {
+        processor.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+        EXPECT_EQ (saveState (processor), before) << name;
+    }
+
+    processor.setStateInformation (nullptr, 0);
+    EXPECT_EQ (saveState (processor), before) << "null";
+    expectNonDefaults (processor);
+}
+
+TEST (State, AParameterMissingFromTheChunkTakesTheFrameworksValue)
+{
+    QuillmarProcessor processor;
+    setParameter (processor, "threshold", -10.0f);
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML ("<Parameters><PARAM id=\"ratio\" value=\"2.0\"/></Parameters>"), block);
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("ratio")->load(), 2.0f);
+    // The framework resets a parameter without a "PARAM" child to its default.
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("threshold")->load(), -20.0f);
+}
