@@ -37,15 +37,21 @@ inline ::testing::AssertionResult pixelIs (const juce::Image& image, int x, int 
                                          << ", expected 0x" << expected.toDisplayString (true) << " +-" << tolerance;
 }
 
-// Counts the pixels of an area that differ between two images of equal size.
-inline int countDifferences (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+// Counts the pixels of an area that differ (by more than the tolerance in any
+// channel) between two images of equal size; the first one found is described
+// in firstDifference when given.
+inline int countDifferences (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, juce::String* firstDifference = nullptr, int tolerance = 0)
 {
     int count = 0;
 
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                ++count;
+            if (! sameColour (a.getPixelAt (x, y), b.getPixelAt (x, y), tolerance))
+            {
+                if (count++ == 0 && firstDifference != nullptr)
+                    *firstDifference = "(" + juce::String (x) + ", " + juce::String (y) + "): 0x" + a.getPixelAt (x, y).toDisplayString (true)
+                                     + " against 0x" + b.getPixelAt (x, y).toDisplayString (true);
+            }
 
     return count;
 }

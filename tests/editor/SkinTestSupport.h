@@ -1,0 +1,92 @@
+#pragma once
+
+#include "editor/LayoutEditor.h"
+
+#include <functional>
+
+namespace skintest
+{
+// A filmstrip of numFrames frames of w x h, frame i filled with frameColour (i).
+juce::Image makeFilmstrip (int w, int h, int numFrames);
+juce::Colour frameColour (int frame);
+
+// The frame whose colour a pixel carries, or -1.
+int frameOfColour (juce::Colour colour);
+
+// Writes a complete skin container (eight images with the product's entry
+// names, background w x h, and the DejaVu font when installed) to file.
+bool writeSkinFile (const juce::File& file, int backgroundWidth = 700, int backgroundHeight = 370);
+
+// Replaces the shared skin table with numSkinImages entries set by hand, as
+// if an editor had loaded it; cleared again by clearSharedSkin.
+void installSkinImage (int index, const juce::Image& image, int numFrames);
+void clearSharedSkin();
+
+// Paints a component (and its children) into a new ARGB image of its size.
+juce::Image render (juce::Component& component);
+
+// Runs the messages already waiting on the message queue (button clicks are
+// delivered as messages).
+void pumpMessages();
+
+// A processor with three parameters of the product's kinds: "threshold"
+// (float, -60..0 dB, default -18), "autoMakeup" (bool, default false) and
+// "detectorMode" (choice of four), plus a second parameter with the ID
+// "threshold" when duplicateThreshold is set.
+class TestProcessor final : public juce::AudioProcessor
+{
+public:
+    explicit TestProcessor (bool duplicateThreshold = false);
+
+    const juce::String getName() const override { return "Quillmar"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    using juce::AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    juce::AudioParameterFloat* threshold = nullptr;
+    juce::AudioParameterFloat* secondThreshold = nullptr;
+    juce::AudioParameterBool* autoMakeup = nullptr;
+    juce::AudioParameterChoice* detectorMode = nullptr;
+};
+
+// An editor whose createControls runs the given function and whose slots know
+// the name "known" (a plain component). The lists are open to the tests.
+class TestEditor final : public qel::LayoutEditor
+{
+public:
+    using Build = std::function<void (TestEditor&)>;
+
+    TestEditor (juce::AudioProcessor& processor, Build build = {});
+
+    void createControls() override;
+    std::unique_ptr<juce::Component> createSlotComponent (const juce::String& name, int index) override;
+
+    bool initialised = false;
+    int createControlsCalls = 0;
+    Build buildControls;
+
+    using qel::LayoutEditor::dropdownAttachments;
+    using qel::LayoutEditor::dropdowns;
+    using qel::LayoutEditor::knobAttachments;
+    using qel::LayoutEditor::knobs;
+    using qel::LayoutEditor::overlayLabels;
+    using qel::LayoutEditor::slotNames;
+    using qel::LayoutEditor::slots;
+    using qel::LayoutEditor::toggleAttachments;
+    using qel::LayoutEditor::toggles;
+    using qel::LayoutEditor::visibilityPairs;
+};
+} // namespace skintest
