@@ -5,8 +5,8 @@
 // One entry to write into a container.
 struct ResourceItem
 {
-    juce::String name;     // the first 63 UTF-8 bytes are stored
-    juce::uint32 type = 0; // the caller's tag, stored unchanged
+    juce::String name;      // the first 63 UTF-8 bytes are stored
+    juce::uint32 type = 0;  // the caller's tag, stored unchanged
     juce::MemoryBlock data; // the content, uncompressed
 };
 

@@ -1,0 +1,180 @@
+#include "container/ResourceFile.h"
+
+#include "container/PayloadCipher.h"
+#include "container/PngPreflight.h"
+
+#include <cstring>
+
+namespace
+{
+// Payloads are read in one piece into one block; from 2^31 bytes up they are
+// beyond this reader.
+constexpr juce::uint64 maxStoredSize = (juce::uint64)1 << 31;
+
+// Reads a little-endian number of sizeof (T) bytes; 0 when not all of them arrive.
+template <typename T>
+T readLittleEndian (juce::InputStream& in)
+{
+    juce::uint8 bytes[sizeof (T)]{};
+    if (in.read (bytes, (int)sizeof (T)) != (int)sizeof (T))
+        return 0;
+
+    T value = 0;
+    for (size_t i = sizeof (T); i-- > 0;)
+        value = (T)((value << 8) | bytes[i]);
+    return value;
+}
+
+juce::MemoryBlock inflateGzip (const juce::MemoryBlock& stored)
+{
+    juce::MemoryInputStream source (stored, false);
+    juce::GZIPDecompressorInputStream gzip (&source, false, juce::GZIPDecompressorInputStream::gzipFormat);
+
+    juce::MemoryOutputStream inflated;
+    char buffer[16384];
+    for (;;)
+    {
+        const auto n = gzip.read (buffer, (int)sizeof (buffer));
+        if (n <= 0)
+            break;
+        inflated.write (buffer, (size_t)n);
+    }
+    return inflated.getMemoryBlock();
+}
+} // namespace
+
+bool ResourceFile::open (const juce::File& containerFile, juce::String& error)
+{
+    loaded = false;
+    file = containerFile;
+    entries.clear();
+    entries.minimiseStorageOverheads();
+
+    const auto path = file.getFullPathName();
+
+    if (path.isEmpty() || !file.existsAsFile())
+    {
+        error = "Resource file not found:\n" + path;
+        return false;
+    }
+
+    juce::FileInputStream in (file);
+    if (!in.openedOk())
+    {
+        error = "Could not open resource file:\n" + path;
+        return false;
+    }
+
+    char magic[sizeof (ResourceFormat::magic)]{};
+    if (in.read (magic, (int)sizeof (magic)) != (int)sizeof (magic) || std::memcmp (magic, ResourceFormat::magic, sizeof (magic)) != 0)
+    {
+        error = "Not a valid .qel resource file:\n" + path;
+        return false;
+    }
+
+    const auto major = readLittleEndian<juce::uint16> (in);
+    const auto minor = readLittleEndian<juce::uint16> (in);
+
+    if (major != ResourceFormat::majorVersion)
+    {
+        error = "Unsupported resource file version " + juce::String (major) + "." + juce::String (minor) + " (expected " + juce::String (ResourceFormat::majorVersion) + ".x):\n" + path;
+        return false;
+    }
+
+    // A count beyond what the file can hold is cut to the records that lie
+    // wholly inside the file, so a hostile count never makes us allocate more
+    // than the file's own size.
+    const auto count = readLittleEndian<juce::uint32> (in);
+    const auto fileSize = (juce::uint64)juce::jmax ((juce::int64)0, in.getTotalLength());
+    const auto recordsInFile = fileSize > ResourceFormat::headerSize
+                                   ? (fileSize - ResourceFormat::headerSize) / ResourceFormat::recordSize
+                                   : (juce::uint64)0;
+    const auto numRecords = (int)juce::jmin ((juce::uint64)count, recordsInFile);
+
+    entries.ensureStorageAllocated (numRecords);
+
+    for (int i = 0; i < numRecords; ++i)
+    {
+        ResourceEntry entry;
+        in.read (entry.name, (int)sizeof (entry.name)); // what arrives stays, the rest is zero
+        entry.type = readLittleEndian<juce::uint32> (in);
+        entry.flags = readLittleEndian<juce::uint32> (in);
+        entry.offset = readLittleEndian<juce::uint64> (in);
+        entry.storedSize = readLittleEndian<juce::uint64> (in);
+        entry.contentSize = readLittleEndian<juce::uint64> (in);
+        entries.add (entry);
+    }
+
+    loaded = true;
+    return true;
+}
+
+juce::MemoryBlock ResourceFile::readEntry (const juce::String& entryName, const juce::String& keyText) const
+{
+    const auto utf8 = entryName.toUTF8();
+    return readEntryByName (utf8.getAddress(), utf8.sizeInBytes() - 1, keyText);
+}
+
+juce::MemoryBlock ResourceFile::readEntryByName (const char* nameBytes, size_t numNameBytes, const juce::String& keyText) const
+{
+    if (!loaded)
+        return {};
+
+    const ResourceEntry* found = nullptr;
+    for (const auto& entry : entries)
+    {
+        if (entry.hasName (nameBytes, numNameBytes))
+        {
+            found = &entry;
+            break;
+        }
+    }
+
+    if (found == nullptr)
+        return {};
+
+    juce::FileInputStream in (file);
+    if (!in.openedOk())
+        return {};
+
+    // Checked before anything is allocated, and without offset + size, which
+    // could wrap for values near 2^64.
+    const auto fileSize = (juce::uint64)juce::jmax ((juce::int64)0, in.getTotalLength());
+    if (found->storedSize >= maxStoredSize || found->offset > fileSize || found->storedSize > fileSize - found->offset)
+        return {};
+
+    juce::MemoryBlock block;
+    if (found->storedSize > 0)
+    {
+        if (!in.setPosition ((juce::int64)found->offset))
+            return {};
+
+        block.setSize ((size_t)found->storedSize);
+        if (in.read (block.getData(), (int)found->storedSize) != (int)found->storedSize)
+            return {};
+    }
+
+    if ((found->flags & ResourceFormat::flagEnciphered) != 0 && keyText.isNotEmpty())
+        block = decipherPayload (block, keyText);
+
+    if ((found->flags & ResourceFormat::flagCompressed) != 0)
+        return inflateGzip (block);
+
+    return block;
+}
+
+juce::Image ResourceFile::loadImage (const juce::String& entryName) const
+{
+    const auto data = readEntry (entryName, {});
+    if (data.isEmpty())
+        return {};
+
+    // JUCE's PNG reader crashes on any libpng error, so only files that decode
+    // cleanly reach it.
+    if (!isDecodablePng (data.getData(), data.getSize()))
+        return {};
+
+    juce::MemoryInputStream in (data, false);
+    juce::PNGImageFormat png;
+    return png.decodeImage (in);
+}
