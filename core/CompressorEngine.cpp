@@ -1,11 +1,17 @@
 #include "core/CompressorEngine.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
 namespace
 {
+// Four floats processed by one instruction where the platform has vectors
+// of four (SSE, NEON); elsewhere the block path loops over the lanes.
+using Lanes = juce::dsp::SIMDRegister<float>;
+
 // Levels at or below this amplitude count as silence.
 constexpr float silenceAmplitude = 1.0e-6f;
 
@@ -20,6 +26,23 @@ float onePoleCoefficient (float ms, float fs) noexcept
 float onePoleStep (float env, float x, float c) noexcept
 {
     return (1.0f - c) * x + c * env;
+}
+
+// A one-pole step whose coefficient depends on whether x rises above env:
+// both candidate steps are computed and one is chosen, which gives exactly
+// the step with the chosen coefficient but keeps the comparison off the
+// envelope's dependency chain.
+float attackReleaseStep (float env, float x, float attack, float release) noexcept
+{
+    const auto rising = onePoleStep (env, x, attack);
+    const auto falling = onePoleStep (env, x, release);
+    return x > env ? rising : falling;
+}
+
+// One step of the 5 ms gain smoothing.
+float smoothingStep (float current, float target, float coefficient) noexcept
+{
+    return (target - current) * coefficient + current;
 }
 
 float dbToGain (float db) noexcept
@@ -259,8 +282,8 @@ void CompressorEngine::updateMakeup() noexcept
 
 float CompressorEngine::processSample (float& left, float& right) noexcept
 {
-    inputGainCurrent = (inputGainTarget - inputGainCurrent) * smoothingCoef + inputGainCurrent;
-    makeupCurrent = (makeupTarget - makeupCurrent) * smoothingCoef + makeupCurrent;
+    inputGainCurrent = smoothingStep (inputGainCurrent, inputGainTarget, smoothingCoef);
+    makeupCurrent = smoothingStep (makeupCurrent, makeupTarget, smoothingCoef);
 
     const auto l = inputGainCurrent * left;
     const auto r = inputGainCurrent * right;
@@ -276,34 +299,400 @@ float CompressorEngine::processSample (float& left, float& right) noexcept
     return g;
 }
 
+// The block path computes exactly what processSample computes, but runs each
+// stage of a chunk as its own loop over local copies of the state it needs:
+// nothing written inside a loop can alias the state, so the state stays in
+// registers, and the stages without recursion (peaks, levels, gain computer,
+// gain) have no dependency chain from sample to sample.
+BlockSummary CompressorEngine::processBlock (float* left, float* right, int numSamples) noexcept
+{
+    constexpr int chunkSize = 64;
+    float gainedLeft[chunkSize], gainedRight[chunkSize], makeup[chunkSize], value[chunkSize];
+    float envelope[chunkSize], ratioInForce[chunkSize], levelDb[chunkSize];
+    BlockSummary summary;
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const auto count = std::min (chunkSize, numSamples - start);
+        const auto* inLeft = left + start;
+        const auto* inRight = right + start;
+
+        // 1. Input peak and the smoothed gains. A smoothed gain whose next step
+        //    leaves it unchanged stays unchanged for every later step with the
+        //    same target, so a settled gain is not stepped sample by sample.
+        auto inputPeak = summary.inputPeak;
+        for (int i = 0; i < count; ++i)
+            inputPeak = std::max (inputPeak, std::max (std::abs (inLeft[i]), std::abs (inRight[i])));
+        summary.inputPeak = inputPeak;
+
+        {
+            auto gain = inputGainCurrent;
+            const auto target = inputGainTarget, coefficient = smoothingCoef;
+
+            if (smoothingStep (gain, target, coefficient) == gain)
+            {
+                for (int i = 0; i < count; ++i)
+                {
+                    gainedLeft[i] = gain * inLeft[i];
+                    gainedRight[i] = gain * inRight[i];
+                }
+            }
+            else
+            {
+                for (int i = 0; i < count; ++i)
+                {
+                    gain = smoothingStep (gain, target, coefficient);
+                    gainedLeft[i] = gain * inLeft[i];
+                    gainedRight[i] = gain * inRight[i];
+                }
+            }
+
+            inputGainCurrent = gain;
+        }
+
+        {
+            auto gain = makeupCurrent;
+            const auto target = makeupTarget, coefficient = smoothingCoef;
+
+            if (smoothingStep (gain, target, coefficient) == gain)
+            {
+                std::fill (makeup, makeup + count, gain);
+            }
+            else
+            {
+                for (int i = 0; i < count; ++i)
+                    makeup[i] = gain = smoothingStep (gain, target, coefficient);
+            }
+
+            makeupCurrent = gain;
+        }
+
+        // 2. The detector value of each pair, by detection type. Vari-Mu takes
+        //    its values inside its own loop (below), except the vector-friendly
+        //    Analytic ones.
+        const auto valuesInVariMuLoop = detectorMode == 3 && detectionType != 1;
+
+        switch (valuesInVariMuLoop ? -1 : detectionType)
+        {
+            case 1:
+            {
+                // The four all-pass chains (left A, left B, right A, right B)
+                // run side by side as the four lanes of one vector register;
+                // every lane computes exactly what hilbertEnvelope computes.
+                constexpr int lanes = 4;
+                alignas (16) float coefficient[4][lanes], s1[4][lanes], s2[4][lanes];
+                HilbertPair* pairs[2] { &hilbertL, &hilbertR };
+
+                for (int k = 0; k < 4; ++k)
+                    for (int lane = 0; lane < lanes; ++lane)
+                    {
+                        const auto& section = pairs[lane / 2]->sections[k + 4 * (lane % 2)];
+                        coefficient[k][lane] = section.coefficient;
+                        s1[k][lane] = section.s1;
+                        s2[k][lane] = section.s2;
+                    }
+
+                auto delayedLeft = hilbertL.delayedA, delayedRight = hilbertR.delayedA;
+
+                if constexpr (Lanes::size() == lanes)
+                {
+                    Lanes c[4], state1[4], state2[4];
+                    for (int k = 0; k < 4; ++k)
+                    {
+                        c[k] = Lanes::fromRawArray (coefficient[k]);
+                        state1[k] = Lanes::fromRawArray (s1[k]);
+                        state2[k] = Lanes::fromRawArray (s2[k]);
+                    }
+
+                    for (int i = 0; i < count; ++i)
+                    {
+                        alignas (16) float input[lanes] { gainedLeft[i], gainedLeft[i], gainedRight[i], gainedRight[i] };
+                        auto u = Lanes::fromRawArray (input);
+
+                        for (int k = 0; k < 4; ++k)
+                        {
+                            const auto y = c[k] * u + state1[k];
+                            state1[k] = state2[k];
+                            state2[k] = c[k] * y - u;
+                            u = y;
+                        }
+
+                        alignas (16) float out[lanes];
+                        u.copyToRawArray (out);
+                        const auto pl = delayedLeft, pr = delayedRight;
+                        delayedLeft = out[0];
+                        delayedRight = out[2];
+                        value[i] = std::max (std::sqrt (out[1] * out[1] + pl * pl), std::sqrt (out[3] * out[3] + pr * pr));
+                    }
+
+                    for (int k = 0; k < 4; ++k)
+                    {
+                        state1[k].copyToRawArray (s1[k]);
+                        state2[k].copyToRawArray (s2[k]);
+                    }
+                }
+                else
+                {
+                    for (int i = 0; i < count; ++i)
+                    {
+                        float u[lanes] { gainedLeft[i], gainedLeft[i], gainedRight[i], gainedRight[i] };
+
+                        for (int k = 0; k < 4; ++k)
+                            for (int lane = 0; lane < lanes; ++lane)
+                            {
+                                const auto y = coefficient[k][lane] * u[lane] + s1[k][lane];
+                                s1[k][lane] = s2[k][lane];
+                                s2[k][lane] = coefficient[k][lane] * y - u[lane];
+                                u[lane] = y;
+                            }
+
+                        const auto pl = delayedLeft, pr = delayedRight;
+                        delayedLeft = u[0];
+                        delayedRight = u[2];
+                        value[i] = std::max (std::sqrt (u[1] * u[1] + pl * pl), std::sqrt (u[3] * u[3] + pr * pr));
+                    }
+                }
+
+                for (int k = 0; k < 4; ++k)
+                    for (int lane = 0; lane < lanes; ++lane)
+                    {
+                        auto& section = pairs[lane / 2]->sections[k + 4 * (lane % 2)];
+                        section.s1 = s1[k][lane];
+                        section.s2 = s2[k][lane];
+                    }
+
+                hilbertL.delayedA = delayedLeft;
+                hilbertR.delayedA = delayedRight;
+                break;
+            }
+
+            case 2:
+            case 3:
+            {
+                if (detectionType == 3)
+                {
+                    auto shelfL = kShelfL, shelfR = kShelfR, highPassL = kHighPassL, highPassR = kHighPassR;
+                    for (int i = 0; i < count; ++i)
+                    {
+                        const auto yl = highPassL.process (shelfL.process (gainedLeft[i]));
+                        const auto yr = highPassR.process (shelfR.process (gainedRight[i]));
+                        value[i] = std::max (std::abs (yl), std::abs (yr));
+                    }
+                    kShelfL = shelfL;
+                    kShelfR = shelfR;
+                    kHighPassL = highPassL;
+                    kHighPassR = highPassR;
+                }
+                else
+                {
+                    for (int i = 0; i < count; ++i)
+                        value[i] = std::max (std::abs (gainedLeft[i]), std::abs (gainedRight[i]));
+                }
+
+                // The running RMS, as rmsWindow computes it.
+                auto sum = rmsSum;
+                auto index = rmsIndex;
+                const auto length = rmsLength;
+                const auto floatLength = static_cast<float> (length);
+
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto q = value[i] * value[i];
+                    sum += static_cast<double> (q - rmsRing[index]);
+                    rmsRing[index] = q;
+                    if (++index >= length)
+                        index = 0;
+                    value[i] = std::sqrt (std::max (static_cast<float> (sum) / floatLength, 0.0f));
+                }
+
+                rmsSum = sum;
+                rmsIndex = index;
+                break;
+            }
+
+            case -1:
+                break;
+
+            default:
+                for (int i = 0; i < count; ++i)
+                    value[i] = std::max (std::abs (gainedLeft[i]), std::abs (gainedRight[i]));
+                break;
+        }
+
+        auto* outLeft = left + start;
+        auto* outRight = right + start;
+        auto minGainChange = summary.minGainChange, outputPeak = summary.outputPeak;
+        const auto threshold = thresholdDb, knee = kneeDb;
+
+        // The gain computer and the gain for sample i at the level levelDb,
+        // applied with the makeup; 10^0 is exactly 1.
+        const auto applyGain = [&] (int i, float level) noexcept
+        {
+            const auto g = computeGainChange (level, threshold, ratioInForce[i], knee);
+            const auto G = g == 0.0f ? 1.0f : dbToGain (g);
+            const auto l = G * gainedLeft[i] * makeup[i];
+            const auto r = G * gainedRight[i] * makeup[i];
+
+            // A mono channel passed as both gets the same value twice.
+            outRight[i] = r;
+            outLeft[i] = l;
+
+            minGainChange = std::min (minGainChange, g);
+            outputPeak = std::max (outputPeak, std::max (std::abs (l), std::abs (r)));
+        };
+
+        if (detectorMode == 3)
+        {
+            // Vari-Mu. Its envelope step needs the level of the envelope it
+            // starts from, so every step waits for a logarithm of the one
+            // before: a dependency chain that the rest of the work runs
+            // alongside. The detector value of the sample and the gain of the
+            // sample before are computed in the same iteration. That level
+            // is the previous sample's own level (the same expression of the
+            // same value), so it is not computed a second time.
+            auto env = envVariMu, currentRatio = variMuCurrentRatio;
+            const auto attack = attackCoef, release = releaseCoef;
+            const auto muThreshold = variMuThreshold, muRatio = variMuRatio;
+
+            for (int i = 0; i < count; ++i)
+            {
+                const auto x = valuesInVariMuLoop ? detectorValue (gainedLeft[i], gainedRight[i]) : value[i];
+                const auto s = (x * 0.04f + 1.0f) * x;
+                const auto d = env > silenceAmplitude ? 20.0f * std::log10 (env) : -100.0f;
+
+                if (i > 0)
+                    applyGain (i - 1, env > silenceAmplitude ? d : -120.0f);
+
+                const auto t = std::min (std::max (d - muThreshold, 0.0f) / 24.0f, 1.0f);
+                const auto k = 1.0f - (t * 0.75f + 0.25f);
+                currentRatio = (muRatio - 1.5f) * t + 1.5f;
+                // Both coefficients are formed and one result is chosen: the
+                // same value as choosing the coefficient first, with the
+                // comparison off the chain.
+                const auto rising = onePoleStep (env, s, (1.0f - attack) * k + attack);
+                const auto falling = onePoleStep (env, s, (1.0f - release) * k + release);
+                env = s > env ? rising : falling;
+                ratioInForce[i] = currentRatio;
+            }
+
+            envVariMu = env;
+            variMuCurrentRatio = currentRatio;
+
+            if (count > 0)
+                applyGain (count - 1, env > silenceAmplitude ? 20.0f * std::log10 (env) : -120.0f);
+
+            summary.minGainChange = minGainChange;
+            summary.outputPeak = outputPeak;
+            continue;
+        }
+
+        // 3. The envelope, by detector mode.
+        switch (detectorMode)
+        {
+            case 1:
+            {
+                auto fast = optoFast, slow = optoSlow;
+                const auto attack = attackCoef, fastRelease = optoFastReleaseCoef, slowRelease = optoSlowReleaseCoef;
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto x = value[i];
+                    const auto fastRising = onePoleStep (fast, x, attack);
+                    const auto fastFalling = fast * fastRelease;
+                    const auto slowRising = onePoleStep (slow, x, attack);
+                    const auto slowFalling = slow * slowRelease;
+                    fast = x > fast ? fastRising : fastFalling;
+                    slow = x > slow ? slowRising : slowFalling;
+                    envelope[i] = 0.4f * fast + 0.6f * slow;
+                }
+                optoFast = fast;
+                optoSlow = slow;
+                std::fill (ratioInForce, ratioInForce + count, ratio);
+                break;
+            }
+
+            case 2:
+            {
+                auto env = envFet;
+                const auto attack = attackCoef, release = releaseCoef;
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto x = value[i];
+                    envelope[i] = env = attackReleaseStep (env, (x * 0.08f + 1.0f) * x, attack, release);
+                }
+                envFet = env;
+                std::fill (ratioInForce, ratioInForce + count, ratio);
+                break;
+            }
+
+            default:
+            {
+                auto env = envPrecise;
+                const auto attack = attackCoef, release = releaseCoef;
+                for (int i = 0; i < count; ++i)
+                    envelope[i] = env = attackReleaseStep (env, value[i], attack, release);
+                envPrecise = env;
+                std::fill (ratioInForce, ratioInForce + count, ratio);
+                break;
+            }
+        }
+
+        // 4. The level of each envelope value, as processSample computes it.
+        for (int i = 0; i < count; ++i)
+        {
+            const auto e = envelope[i];
+            levelDb[i] = e > silenceAmplitude ? 20.0f * std::log10 (e) : -120.0f;
+        }
+
+        // 5. The gain computer and the gain.
+        for (int i = 0; i < count; ++i)
+            applyGain (i, levelDb[i]);
+
+        summary.minGainChange = minGainChange;
+        summary.outputPeak = outputPeak;
+    }
+
+    return summary;
+}
+
 float CompressorEngine::detect (float l, float r) noexcept
 {
-    float v;
+    return updateEnvelope (detectorValue (l, r));
+}
 
+float CompressorEngine::detectorValue (float l, float r) noexcept
+{
     switch (detectionType)
     {
         case 1:
-            v = std::max (hilbertEnvelope (hilbertL, l), hilbertEnvelope (hilbertR, r));
-            break;
+            return std::max (hilbertEnvelope (hilbertL, l), hilbertEnvelope (hilbertR, r));
 
         case 2:
-            v = rmsWindow (std::max (std::abs (l), std::abs (r)));
-            break;
+            return rmsWindow (std::max (std::abs (l), std::abs (r)));
 
         case 3:
         {
             const auto yl = kHighPassL.process (kShelfL.process (l));
             const auto yr = kHighPassR.process (kShelfR.process (r));
-            v = rmsWindow (std::max (std::abs (yl), std::abs (yr)));
-            break;
+            return rmsWindow (std::max (std::abs (yl), std::abs (yr)));
         }
 
         default:
-            v = std::max (std::abs (l), std::abs (r));
-            break;
+            return std::max (std::abs (l), std::abs (r));
     }
+}
 
-    return updateEnvelope (v);
+float CompressorEngine::variMuStep (float x, float& startLevelDb) noexcept
+{
+    const auto s = (x * 0.04f + 1.0f) * x;
+    const auto d = envVariMu > silenceAmplitude ? 20.0f * std::log10 (envVariMu) : -100.0f;
+    const auto t = std::min (std::max (d - variMuThreshold, 0.0f) / 24.0f, 1.0f);
+    const auto k = 1.0f - (t * 0.75f + 0.25f);
+    variMuCurrentRatio = (variMuRatio - 1.5f) * t + 1.5f;
+    const auto c = s > envVariMu ? attackCoef : releaseCoef;
+    const auto slowed = (1.0f - c) * k + c;
+    envVariMu = onePoleStep (envVariMu, s, slowed);
+    startLevelDb = d;
+    return envVariMu;
 }
 
 float CompressorEngine::updateEnvelope (float x) noexcept
@@ -311,32 +700,32 @@ float CompressorEngine::updateEnvelope (float x) noexcept
     switch (detectorMode)
     {
         case 1:
-            optoFast = x > optoFast ? onePoleStep (optoFast, x, attackCoef) : optoFast * optoFastReleaseCoef;
-            optoSlow = x > optoSlow ? onePoleStep (optoSlow, x, attackCoef) : optoSlow * optoSlowReleaseCoef;
+        {
+            // The release decays towards 0 whatever x is.
+            const auto fastRising = onePoleStep (optoFast, x, attackCoef);
+            const auto fastFalling = optoFast * optoFastReleaseCoef;
+            const auto slowRising = onePoleStep (optoSlow, x, attackCoef);
+            const auto slowFalling = optoSlow * optoSlowReleaseCoef;
+            optoFast = x > optoFast ? fastRising : fastFalling;
+            optoSlow = x > optoSlow ? slowRising : slowFalling;
             return 0.4f * optoFast + 0.6f * optoSlow;
+        }
 
         case 2:
         {
             const auto s = (x * 0.08f + 1.0f) * x;
-            envFet = onePoleStep (envFet, s, s > envFet ? attackCoef : releaseCoef);
+            envFet = attackReleaseStep (envFet, s, attackCoef, releaseCoef);
             return envFet;
         }
 
         case 3:
         {
-            const auto s = (x * 0.04f + 1.0f) * x;
-            const auto d = envVariMu > silenceAmplitude ? 20.0f * std::log10 (envVariMu) : -100.0f;
-            const auto t = std::min (std::max (d - variMuThreshold, 0.0f) / 24.0f, 1.0f);
-            const auto k = 1.0f - (t * 0.75f + 0.25f);
-            variMuCurrentRatio = (variMuRatio - 1.5f) * t + 1.5f;
-            const auto c = s > envVariMu ? attackCoef : releaseCoef;
-            const auto slowed = (1.0f - c) * k + c;
-            envVariMu = onePoleStep (envVariMu, s, slowed);
-            return envVariMu;
+            float startLevelDb;
+            return variMuStep (x, startLevelDb);
         }
 
         default:
-            envPrecise = onePoleStep (envPrecise, x, x > envPrecise ? attackCoef : releaseCoef);
+            envPrecise = attackReleaseStep (envPrecise, x, attackCoef, releaseCoef);
             return envPrecise;
     }
 }

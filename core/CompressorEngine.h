@@ -61,6 +61,14 @@ struct HilbertPair final
 // amplitude without the ripple of a peak detector.
 [[nodiscard]] float hilbertEnvelope (HilbertPair& pair, float x) noexcept;
 
+// What a block did, for the processor's meters.
+struct BlockSummary final
+{
+    float inputPeak = 0.0f;     // largest max(|L|, |R|) of the raw input
+    float outputPeak = 0.0f;    // largest max(|L|, |R|) of the processed output
+    float minGainChange = 0.0f; // smallest gain change in dB, 0 when none was below 0
+};
+
 struct CompressorEngine final
 {
     static constexpr int rmsCapacity = 20000;
@@ -99,6 +107,15 @@ struct CompressorEngine final
     // returns the gain change in dB applied to it.
     float processSample (float& left, float& right) noexcept;
 
+    // Audio thread: processSample over numSamples pairs, in place, with the
+    // same results bit for bit, and the block's peaks and smallest gain
+    // change. left and right may be the same channel (mono: every sample is
+    // processed as both channels). Works in chunks: the detector runs first
+    // (it never depends on the gain applied), then the level, the gain
+    // computer and the gain, so the two library calls per sample run in a
+    // tight loop of their own.
+    BlockSummary processBlock (float* left, float* right, int numSamples) noexcept;
+
     // Audio thread: the envelope after detecting this pair.
     float detect (float l, float r) noexcept;
     // Advances the envelope of the current mode by one sample and returns it.
@@ -113,6 +130,12 @@ struct CompressorEngine final
     [[nodiscard]] float effectiveRatio (float ratioSetting) const noexcept;
     // Single-value detection without the K-weighting and Hilbert filters.
     float detectMono (float x) noexcept;
+
+    // The detector value of this pair by detectionType, before the envelope.
+    float detectorValue (float l, float r) noexcept;
+    // The Vari-Mu envelope step; startLevelDb receives the level in dB of the
+    // envelope it started from (-100 for silence).
+    float variMuStep (float x, float& startLevelDb) noexcept;
 
     Biquad kShelfL, kShelfR, kHighPassL, kHighPassR;
     HilbertPair hilbertL, hilbertR;

@@ -60,42 +60,21 @@ void QuillmarProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     if (parametersChanged.exchange (false))
         updateParameters();
 
+    // The wrapper's buffer holds at least as many channels as the layout has
+    // inputs and outputs; isBusesLayoutSupported admits only mono and stereo.
     const auto n = buffer.getNumSamples();
-    float peakIn = 0.0f, peakOut = 0.0f, minGainChange = 0.0f;
+    auto* left = buffer.getWritePointer (0);
+    const auto stereoIn = getTotalNumInputChannels() >= 2;
 
-    if (getTotalNumInputChannels() >= 2)
-    {
-        auto* left = buffer.getWritePointer (0);
-        auto* right = buffer.getWritePointer (1);
+    // Mono in: every sample runs as both channels of the linked detector.
+    const auto summary = engine.processBlock (left, stereoIn ? buffer.getWritePointer (1) : left, n);
 
-        for (int i = 0; i < n; ++i)
-        {
-            peakIn = std::max (peakIn, std::max (std::abs (left[i]), std::abs (right[i])));
-            minGainChange = std::min (minGainChange, engine.processSample (left[i], right[i]));
-            peakOut = std::max (peakOut, std::max (std::abs (left[i]), std::abs (right[i])));
-        }
-    }
-    else
-    {
-        auto* mono = buffer.getWritePointer (0);
+    if (! stereoIn && getTotalNumOutputChannels() > 1 && n > 0)
+        buffer.copyFrom (1, 0, buffer, 0, 0, n);
 
-        for (int i = 0; i < n; ++i)
-        {
-            const auto x = mono[i];
-            peakIn = std::max (peakIn, std::abs (x));
-            auto l = x, r = x;
-            minGainChange = std::min (minGainChange, engine.processSample (l, r));
-            mono[i] = l;
-            peakOut = std::max (peakOut, std::abs (l));
-        }
-
-        if (getTotalNumOutputChannels() > 1 && n > 0)
-            buffer.copyFrom (1, 0, buffer, 0, 0, n);
-    }
-
-    meters.inputLevelDb.store (gainToDb (peakIn * engine.inputGainCurrent), std::memory_order_relaxed);
-    meters.gainReductionDb.store (minGainChange, std::memory_order_relaxed);
-    meters.outputLevelDb.store (gainToDb (peakOut), std::memory_order_relaxed);
+    meters.inputLevelDb.store (gainToDb (summary.inputPeak * engine.inputGainCurrent), std::memory_order_relaxed);
+    meters.gainReductionDb.store (summary.minGainChange, std::memory_order_relaxed);
+    meters.outputLevelDb.store (gainToDb (summary.outputPeak), std::memory_order_relaxed);
     meters.detectorLevelDb.store (gainToDb (engine.currentEnvelope()), std::memory_order_relaxed);
     meters.displayRatio.store (engine.detectorMode == 3 ? engine.variMuCurrentRatio : engine.ratio,
                                std::memory_order_relaxed);

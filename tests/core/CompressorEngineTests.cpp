@@ -517,3 +517,69 @@ TEST_P (ModeAndType, CompressesLoudAndPassesQuiet)
 INSTANTIATE_TEST_SUITE_P (All,
                           ModeAndType,
                           ::testing::Combine (::testing::Values (0, 1, 2, 3), ::testing::Values (0, 1, 2, 3)));
+
+//==============================================================================
+// The block path gives exactly what processSample gives, sample by sample, in
+// every mode and type, over chunk boundaries, stereo and mono (one channel
+// passed as both), while the gains are still being smoothed.
+TEST_P (ModeAndType, BlockProcessingMatchesProcessSampleExactly)
+{
+    const auto [mode, type] = GetParam();
+    const auto rate = 44100.0;
+
+    for (const auto monoChannel : { false, true })
+    {
+        auto bySample = makeEngine (rate);
+        bySample->setDetectorMode (mode);
+        bySample->setDetectionType (type);
+        bySample->setInputGain (4.0f);
+        bySample->autoMakeup = true;
+        bySample->kneeDb = 10.0f;
+        bySample->updateMakeup();
+        auto byBlock = std::make_unique<CompressorEngine> (*bySample);
+
+        juce::Random random (1000 + mode * 4 + type);
+        int sampleIndex = 0;
+
+        for (const auto blockSize : { 1, 63, 64, 65, 1000, 0, 129, 4096 })
+        {
+            std::vector<float> left (static_cast<size_t> (blockSize)), right (left.size());
+            for (size_t i = 0; i < left.size(); ++i, ++sampleIndex)
+            {
+                // Quiet to loud and back, so the knee, the threshold and silence all occur.
+                const auto level = 0.5f + 0.5f * std::sin (static_cast<float> (sampleIndex) * 0.0005f);
+                left[i] = level * level * (random.nextFloat() * 2.0f - 1.0f);
+                right[i] = monoChannel ? left[i] : (sampleIndex % 3000 < 200 ? 0.0f : sine (level, 220.0f, rate, sampleIndex));
+            }
+
+            auto expectedLeft = left, expectedRight = right;
+            BlockSummary expected;
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                expected.inputPeak = std::max (expected.inputPeak, std::max (std::abs (left[i]), std::abs (right[i])));
+                expected.minGainChange = std::min (expected.minGainChange, bySample->processSample (expectedLeft[i], expectedRight[i]));
+                expected.outputPeak = std::max (expected.outputPeak, std::max (std::abs (expectedLeft[i]), std::abs (expectedRight[i])));
+            }
+
+            const auto summary = monoChannel ? byBlock->processBlock (left.data(), left.data(), blockSize)
+                                             : byBlock->processBlock (left.data(), right.data(), blockSize);
+
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                ASSERT_EQ (left[i], expectedLeft[i]) << blockSize << " " << i << (monoChannel ? " mono" : " stereo");
+                if (! monoChannel)
+                {
+                    ASSERT_EQ (right[i], expectedRight[i]) << blockSize << " " << i;
+                }
+            }
+
+            EXPECT_EQ (summary.inputPeak, expected.inputPeak);
+            EXPECT_EQ (summary.outputPeak, expected.outputPeak);
+            EXPECT_EQ (summary.minGainChange, expected.minGainChange);
+            EXPECT_EQ (byBlock->currentEnvelope(), bySample->currentEnvelope());
+            EXPECT_EQ (byBlock->variMuCurrentRatio, bySample->variMuCurrentRatio);
+            EXPECT_EQ (byBlock->makeupCurrent, bySample->makeupCurrent);
+            EXPECT_EQ (byBlock->inputGainCurrent, bySample->inputGainCurrent);
+        }
+    }
+}

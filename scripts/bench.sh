@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release and runs them: processBlock per stereo frame
+# for every detector mode and detection type, the framework's compressor as the
+# reference and a plain gain multiply as the floor. Extra arguments go to the
+# benchmark binary (for example --benchmark_filter=Precise).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+jobs="${QUILLMAR_JOBS:-$jobs}" # QUILLMAR_JOBS=4 scripts/bench.sh on a shared machine
+
+"$root/scripts/setup.sh"
+mkdir -p "$root/build"
+configure_and_build "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DQUILLMAR_BUILD_TESTS=OFF -DQUILLMAR_BUILD_TOOLS=OFF
+
+"$root/build/bench/bench/quillmar_bench" \
+    --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_counters_tabular=true "$@"
