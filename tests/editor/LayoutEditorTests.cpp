@@ -189,6 +189,19 @@ TEST_F (SharedSkin, MissingEntriesLeaveNullImagesAndTheDefaultFont)
     unrelated.name = "some_other_entry";
     unrelated.data = juce::MemoryBlock ("unrelated", 9);
     items.add (unrelated);
+
+    // Present but not PNG, and a PNG cut off half-way.
+    ResourceItem garbage;
+    garbage.name = "film_dkblue2_48px_48f";
+    garbage.data = juce::MemoryBlock ("not a png at all", 16);
+    items.add (garbage);
+
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (skintest::makeFilmstrip (72, 72, 2), png);
+    ResourceItem truncated;
+    truncated.name = "switch_01a_shadow_dn_72px";
+    truncated.data = juce::MemoryBlock (png.getData(), png.getDataSize() / 2);
+    items.add (truncated);
     juce::String error;
     ASSERT_TRUE (writeResourceFile (skinFile, items, error)) << error;
 
@@ -211,7 +224,7 @@ TEST_F (SharedSkin, MissingEntriesLeaveNullImagesAndTheDefaultFont)
 TEST_F (SharedSkin, UiFontUsesTheSkinTypefaceWhileHeld)
 {
     ASSERT_TRUE (skintest::writeSkinFile (skinFile));
-    if (! juce::File ("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf").existsAsFile())
+    if (! skintest::dejaVuFont().existsAsFile())
         GTEST_SKIP() << "fonts-dejavu-core is not installed";
 
     {

@@ -47,6 +47,15 @@ juce::MemoryBlock pngOf (const juce::Image& image)
 }
 } // namespace
 
+juce::File dejaVuFont()
+{
+#if JUCE_WINDOWS
+    return {};
+#else
+    return juce::File ("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+#endif
+}
+
 bool writeSkinFile (const juce::File& file, int backgroundWidth, int backgroundHeight)
 {
     juce::Image background (juce::Image::ARGB, backgroundWidth, backgroundHeight, true);
@@ -71,7 +80,7 @@ bool writeSkinFile (const juce::File& file, int backgroundWidth, int backgroundH
     add ("sample_browser_prev", pngOf (makeFilmstrip (24, 24, 2)));
     add ("sample_browser_next", pngOf (makeFilmstrip (24, 24, 2)));
 
-    const juce::File font ("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    const auto font = dejaVuFont();
     juce::MemoryBlock fontData;
     if (font.existsAsFile())
         font.loadFileAsData (fontData);

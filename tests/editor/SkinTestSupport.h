@@ -13,6 +13,10 @@ juce::Colour frameColour (int frame);
 // The frame whose colour a pixel carries, or -1.
 int frameOfColour (juce::Colour colour);
 
+// DejaVu Sans from fonts-dejavu-core, or a default file where the system has
+// no such path (the Windows build run under an emulator).
+juce::File dejaVuFont();
+
 // Writes a complete skin container (eight images with the product's entry
 // names, background w x h, and the DejaVu font when installed) to file.
 bool writeSkinFile (const juce::File& file, int backgroundWidth = 700, int backgroundHeight = 370);
