@@ -359,6 +359,7 @@ TEST_F (ProductEditor, VariMuTurnsTheFourthRowIntoARatioMeter)
     EXPECT_EQ (fourth.meter.rangeHigh, 8.0f);
     EXPECT_EQ (fourth.meter.valueDb, 3.0f);
     EXPECT_EQ (curve().detectorMode, 3);
+    painttest::savePngIfAsked (painttest::render (*editor), "editor_varimu");
 
     // A falling ratio glides by 15 % of the distance per tick.
     tick (-10.0f, -3.0f, -13.0f, -10.0f, 2.0f);
@@ -432,6 +433,40 @@ TEST_F (ProductEditor, PaintsTheBackgroundUnderTheControls)
     const auto own = painttest::render (display);
     juce::String difference;
     EXPECT_EQ (painttest::countDifferences (image.getClippedImage ({ 375, 80, 315, 148 }).createCopy(), own, own.getBounds(), &difference, 1), 0) << difference;
+}
+
+TEST_F (ProductEditor, FollowsTheAudioThroughTheProcessor)
+{
+    // A -6 dB sine, far above the default -20 dB threshold, through the real
+    // processor: the tick carries its meters into the rows and the curve.
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 480;
+    processor.prepareToPlay (sampleRate, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    int sample = 0;
+
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int i = 0; i < blockSize; ++i, ++sample)
+        {
+            const auto value = 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * sample / sampleRate);
+            buffer.setSample (0, i, value);
+            buffer.setSample (1, i, value);
+        }
+
+        processor.processBlock (buffer, midi);
+    }
+
+    editor->timerCallback();
+    EXPECT_NEAR (inRow().meter.valueDb, -6.02f, 0.1f);
+    EXPECT_LT (grRow().meter.valueDb, -3.0f);
+    EXPECT_LT (outRow().meter.valueDb, -6.0f);
+    EXPECT_EQ (curve().trailCount, 1);
+    EXPECT_EQ (curve().inputDb, processor.meters.detectorLevelDb.load());
+    EXPECT_EQ (curve().gainReductionDb, processor.meters.gainReductionDb.load());
+    painttest::savePngIfAsked (painttest::render (*editor), "editor_audio");
+    processor.releaseResources();
 }
 
 TEST (ProductEditorWithoutSkin, ShowsTheErrorPanelAndNeverTicks)
