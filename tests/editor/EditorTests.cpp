@@ -112,6 +112,22 @@ TEST_F (ProductEditor, IsTheSizeOfTheBackgroundAndRunsItsTimer)
     EXPECT_TRUE (editor->isMeterTimerRunning());
 }
 
+TEST_F (ProductEditor, ProcessorOpensTheProductEditor)
+{
+    // A second editor of the same processor shares the loaded skin.
+    std::unique_ptr<juce::AudioProcessorEditor> second (processor.createEditor());
+    auto* productEditor = dynamic_cast<QuillmarEditor*> (second.get());
+    ASSERT_NE (productEditor, nullptr);
+    EXPECT_TRUE (productEditor->isLoaded());
+    EXPECT_EQ (qel::openEditorCount, 2);
+    EXPECT_EQ (productEditor->getBounds(), editor->getBounds());
+
+    // Each editor starts from silence, whatever the first one shows.
+    tick (-3.0f, -6.0f, -9.0f, -3.0f);
+    EXPECT_EQ (productEditor->getMeterState().shownInputDb, -100.0f);
+    EXPECT_EQ (productEditor->getMeterState().shownRatio, 1.5f);
+}
+
 TEST_F (ProductEditor, KnobsAndSwitchSitOnTheirCentresBoundToTheirParameters)
 {
     struct Expected
