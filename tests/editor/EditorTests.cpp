@@ -8,6 +8,7 @@
 #include "editor/Widget.h"
 
 #include "ProductSkin.h"
+#include "SkinTestSupport.h"
 
 namespace
 {
@@ -126,6 +127,21 @@ TEST_F (ProductEditor, ProcessorOpensTheProductEditor)
     tick (-3.0f, -6.0f, -9.0f, -3.0f);
     EXPECT_EQ (productEditor->getMeterState().shownInputDb, -100.0f);
     EXPECT_EQ (productEditor->getMeterState().shownRatio, 1.5f);
+}
+
+TEST_F (ProductEditor, TimerTicksFromTheMessageLoop)
+{
+    // No tick by hand: the editor's own timer carries the reading to the row.
+    processor.meters.inputLevelDb.store (-7.0f);
+    const auto deadline = juce::Time::getMillisecondCounter() + 3000;
+
+    while (inRow().meter.valueDb != -7.0f && juce::Time::getMillisecondCounter() < deadline)
+    {
+        skintest::pumpMessages();
+        juce::Thread::sleep (2);
+    }
+
+    EXPECT_EQ (inRow().meter.valueDb, -7.0f);
 }
 
 TEST_F (ProductEditor, KnobsAndSwitchSitOnTheirCentresBoundToTheirParameters)
