@@ -29,8 +29,8 @@ juce::MemoryBlock decipherPayload (const juce::MemoryBlock& payload, const juce:
         return {};
 
     const auto* bytes = static_cast<const juce::uint8*> (payload.getData());
-    const auto wrappedSize = (size_t)juce::ByteOrder::littleEndianInt (bytes);
-    if (wrappedSize > payload.getSize() - 4)
+    const auto wrappedSize = (size_t) juce::ByteOrder::littleEndianInt (bytes);
+    if (wrappedSize > payload.getSize() - 4 || wrappedSize > maxKeyNumberBytes)
         return {};
 
     juce::BigInteger contentKeyNumber;

@@ -3,6 +3,11 @@
 #include <juce_core/juce_core.h>
 #include <juce_cryptography/juce_cryptography.h>
 
+// juce::BigInteger counts bits in an int, so numbers from 2^28 bytes up
+// overflow it. Wrapped keys and signatures longer than this (far beyond any
+// RSA number) are refused instead of being handed to it.
+inline constexpr size_t maxKeyNumberBytes = (size_t) 1 << 24;
+
 // Deciphering of enciphered container payloads. The stored payload is
 //   n (u32 little-endian) | wrapped key (n bytes, unsigned little-endian number) | ciphertext
 // The public key unwraps the content key (32 bytes), and the ciphertext is the
@@ -10,7 +15,9 @@
 // deciphers; enciphering happens outside it.
 
 // The plaintext of a stored payload, or an empty block when the payload is
-// shorter than 4 bytes, keyText is empty, or n exceeds the payload size - 4.
+// shorter than 4 bytes, keyText is empty, or n exceeds the payload size - 4
+// (or is so large that juce::BigInteger could not hold the number, see
+// maxKeyNumberBytes).
 // A wrong key gives bytes that are not the plaintext; it is never reported.
 [[nodiscard]] juce::MemoryBlock decipherPayload (const juce::MemoryBlock& payload, const juce::String& keyText);
 

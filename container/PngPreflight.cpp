@@ -18,7 +18,7 @@ constexpr juce::uint32 maxChunkLength = 0x7fffffff;
 
 constexpr juce::uint32 chunkType (const char (&name)[5])
 {
-    return ((juce::uint32) (juce::uint8)name[0] << 24) | ((juce::uint32) (juce::uint8)name[1] << 16) | ((juce::uint32) (juce::uint8)name[2] << 8) | (juce::uint32) (juce::uint8)name[3];
+    return ((juce::uint32) (juce::uint8) name[0] << 24) | ((juce::uint32) (juce::uint8) name[1] << 16) | ((juce::uint32) (juce::uint8) name[2] << 8) | (juce::uint32) (juce::uint8) name[3];
 }
 
 constexpr auto typeIHDR = chunkType ("IHDR");
@@ -28,7 +28,7 @@ constexpr auto typeIEND = chunkType ("IEND");
 
 juce::uint32 bigEndian32 (const juce::uint8* p)
 {
-    return ((juce::uint32)p[0] << 24) | ((juce::uint32)p[1] << 16) | ((juce::uint32)p[2] << 8) | (juce::uint32)p[3];
+    return ((juce::uint32) p[0] << 24) | ((juce::uint32) p[1] << 16) | ((juce::uint32) p[2] << 8) | (juce::uint32) p[3];
 }
 
 bool isLetter (juce::uint8 c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -95,12 +95,12 @@ bool parseHeader (const juce::uint8* p, juce::uint32 length, Header& h)
 // The largest IDAT chunk libpng accepts for this image ("chunk data is too large").
 juce::uint64 maxIdatLength (const Header& h)
 {
-    auto rowFactor = (juce::uint64)h.width * (juce::uint64)h.channels() * (h.bitDepth > 8 ? 2u : 1u) + 1 + (h.interlaced ? 6u : 0u);
-    juce::uint64 limit = h.height > 0xffffffffull / rowFactor ? maxChunkLength : (juce::uint64)h.height * rowFactor;
-    rowFactor = juce::jmin (rowFactor, (juce::uint64)32566);
+    auto rowFactor = (juce::uint64) h.width * (juce::uint64) h.channels() * (h.bitDepth > 8 ? 2u : 1u) + 1 + (h.interlaced ? 6u : 0u);
+    juce::uint64 limit = h.height > 0xffffffffull / rowFactor ? maxChunkLength : (juce::uint64) h.height * rowFactor;
+    rowFactor = juce::jmin (rowFactor, (juce::uint64) 32566);
     limit += 6 + 5 * (limit / rowFactor + 1);
-    limit = juce::jmin (limit, (juce::uint64)maxChunkLength);
-    return juce::jmax (limit, (juce::uint64)maxAncillaryChunkLength);
+    limit = juce::jmin (limit, (juce::uint64) maxChunkLength);
+    return juce::jmax (limit, (juce::uint64) maxAncillaryChunkLength);
 }
 
 // The decompressed image data: one filter byte, then the row's bytes, for
@@ -110,7 +110,7 @@ class RowChecker
 public:
     explicit RowChecker (const Header& h)
     {
-        const auto bitsPerPixel = (juce::uint64)h.channels() * (juce::uint64)h.bitDepth;
+        const auto bitsPerPixel = (juce::uint64) h.channels() * (juce::uint64) h.bitDepth;
         auto addPass = [&] (juce::uint64 w, juce::uint64 rows)
         {
             if (w > 0 && rows > 0)
@@ -127,8 +127,8 @@ public:
         static constexpr int dx[] = {8, 8, 4, 4, 2, 2, 1}, dy[] = {8, 8, 8, 4, 4, 2, 2};
         for (int p = 0; p < 7; ++p)
         {
-            const auto w = h.width > (juce::uint32)x0[p] ? (h.width - (juce::uint32)x0[p] + (juce::uint32)dx[p] - 1) / (juce::uint32)dx[p] : 0u;
-            const auto rows = h.height > (juce::uint32)y0[p] ? (h.height - (juce::uint32)y0[p] + (juce::uint32)dy[p] - 1) / (juce::uint32)dy[p] : 0u;
+            const auto w = h.width > (juce::uint32) x0[p] ? (h.width - (juce::uint32) x0[p] + (juce::uint32) dx[p] - 1) / (juce::uint32) dx[p] : 0u;
+            const auto rows = h.height > (juce::uint32) y0[p] ? (h.height - (juce::uint32) y0[p] + (juce::uint32) dy[p] - 1) / (juce::uint32) dy[p] : 0u;
             addPass (w, rows);
         }
     }
@@ -142,7 +142,7 @@ public:
             if (posInRow == 0 && bytes[i] > 4)
                 return false;
 
-            const auto take = (size_t)juce::jmin ((juce::uint64) (n - i), pass.rowBytes - posInRow);
+            const auto take = (size_t) juce::jmin ((juce::uint64) (n - i), pass.rowBytes - posInRow);
             posInRow += take;
             i += take;
 
@@ -244,14 +244,14 @@ bool isDecodablePng (const void* data, size_t size)
         if (!(isLetter (typeBytes[0]) && isLetter (typeBytes[1]) && isLetter (typeBytes[2]) && isLetter (typeBytes[3])))
             return false;
 
-        const auto limit = type == typeIDAT && seenHeader ? maxIdatLength (header) : (juce::uint64)maxAncillaryChunkLength;
-        if (length > limit || (juce::uint64)length > (juce::uint64) (size - pos - 12))
+        const auto limit = type == typeIDAT && seenHeader ? maxIdatLength (header) : (juce::uint64) maxAncillaryChunkLength;
+        if (length > limit || (juce::uint64) length > (juce::uint64) (size - pos - 12))
             return false;
 
         const auto* body = bytes + pos + 8;
         const auto storedCrc = bigEndian32 (body + length);
-        const auto crc = crc32 (crc32 (0L, nullptr, 0), typeBytes, (uInt)(4 + length));
-        if ((juce::uint32)crc != storedCrc)
+        const auto crc = crc32 (crc32 (0L, nullptr, 0), typeBytes, (uInt) (4 + length));
+        if ((juce::uint32) crc != storedCrc)
             return false;
 
         if (!seenHeader)
@@ -291,6 +291,6 @@ bool isDecodablePng (const void* data, size_t size)
         if (previousType == typeIDAT && type != typeIDAT)
             idatDone = true;
         previousType = type;
-        pos += 12 + (size_t)length;
+        pos += 12 + (size_t) length;
     }
 }

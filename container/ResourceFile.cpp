@@ -4,24 +4,25 @@
 #include "container/PngPreflight.h"
 
 #include <cstring>
+#include <limits>
 
 namespace
 {
 // Payloads are read in one piece into one block; from 2^31 bytes up they are
 // beyond this reader.
-constexpr juce::uint64 maxStoredSize = (juce::uint64)1 << 31;
+constexpr juce::uint64 maxStoredSize = (juce::uint64) 1 << 31;
 
 // Reads a little-endian number of sizeof (T) bytes; 0 when not all of them arrive.
 template <typename T>
 T readLittleEndian (juce::InputStream& in)
 {
     juce::uint8 bytes[sizeof (T)]{};
-    if (in.read (bytes, (int)sizeof (T)) != (int)sizeof (T))
+    if (in.read (bytes, (int) sizeof (T)) != (int) sizeof (T))
         return 0;
 
     T value = 0;
     for (size_t i = sizeof (T); i-- > 0;)
-        value = (T)((value << 8) | bytes[i]);
+        value = (T) ((value << 8) | bytes[i]);
     return value;
 }
 
@@ -34,10 +35,10 @@ juce::MemoryBlock inflateGzip (const juce::MemoryBlock& stored)
     char buffer[16384];
     for (;;)
     {
-        const auto n = gzip.read (buffer, (int)sizeof (buffer));
+        const auto n = gzip.read (buffer, (int) sizeof (buffer));
         if (n <= 0)
             break;
-        inflated.write (buffer, (size_t)n);
+        inflated.write (buffer, (size_t) n);
     }
     return inflated.getMemoryBlock();
 }
@@ -66,7 +67,7 @@ bool ResourceFile::open (const juce::File& containerFile, juce::String& error)
     }
 
     char magic[sizeof (ResourceFormat::magic)]{};
-    if (in.read (magic, (int)sizeof (magic)) != (int)sizeof (magic) || std::memcmp (magic, ResourceFormat::magic, sizeof (magic)) != 0)
+    if (in.read (magic, (int) sizeof (magic)) != (int) sizeof (magic) || std::memcmp (magic, ResourceFormat::magic, sizeof (magic)) != 0)
     {
         error = "Not a valid .qel resource file:\n" + path;
         return false;
@@ -85,18 +86,18 @@ bool ResourceFile::open (const juce::File& containerFile, juce::String& error)
     // wholly inside the file, so a hostile count never makes us allocate more
     // than the file's own size.
     const auto count = readLittleEndian<juce::uint32> (in);
-    const auto fileSize = (juce::uint64)juce::jmax ((juce::int64)0, in.getTotalLength());
+    const auto fileSize = (juce::uint64) juce::jmax ((juce::int64) 0, in.getTotalLength());
     const auto recordsInFile = fileSize > ResourceFormat::headerSize
                                    ? (fileSize - ResourceFormat::headerSize) / ResourceFormat::recordSize
-                                   : (juce::uint64)0;
-    const auto numRecords = (int)juce::jmin ((juce::uint64)count, recordsInFile);
+                                   : (juce::uint64) 0;
+    const auto numRecords = (int) juce::jmin ((juce::uint64) count, recordsInFile, (juce::uint64) std::numeric_limits<int>::max());
 
     entries.ensureStorageAllocated (numRecords);
 
     for (int i = 0; i < numRecords; ++i)
     {
         ResourceEntry entry;
-        in.read (entry.name, (int)sizeof (entry.name)); // what arrives stays, the rest is zero
+        in.read (entry.name, (int) sizeof (entry.name)); // what arrives stays, the rest is zero
         entry.type = readLittleEndian<juce::uint32> (in);
         entry.flags = readLittleEndian<juce::uint32> (in);
         entry.offset = readLittleEndian<juce::uint64> (in);
@@ -139,18 +140,18 @@ juce::MemoryBlock ResourceFile::readEntryByName (const char* nameBytes, size_t n
 
     // Checked before anything is allocated, and without offset + size, which
     // could wrap for values near 2^64.
-    const auto fileSize = (juce::uint64)juce::jmax ((juce::int64)0, in.getTotalLength());
+    const auto fileSize = (juce::uint64) juce::jmax ((juce::int64) 0, in.getTotalLength());
     if (found->storedSize >= maxStoredSize || found->offset > fileSize || found->storedSize > fileSize - found->offset)
         return {};
 
     juce::MemoryBlock block;
     if (found->storedSize > 0)
     {
-        if (!in.setPosition ((juce::int64)found->offset))
+        if (!in.setPosition ((juce::int64) found->offset))
             return {};
 
-        block.setSize ((size_t)found->storedSize);
-        if (in.read (block.getData(), (int)found->storedSize) != (int)found->storedSize)
+        block.setSize ((size_t) found->storedSize);
+        if (in.read (block.getData(), (int) found->storedSize) != (int) found->storedSize)
             return {};
     }
 

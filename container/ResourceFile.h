@@ -43,7 +43,8 @@ public:
     [[nodiscard]] juce::MemoryBlock readEntry (const juce::String& entryName, const juce::String& keyText) const;
 
     // The entry read with an empty key and decoded as PNG; a null image on any
-    // failure.
+    // failure. Data that libpng could not decode without an error is refused
+    // before it reaches juce::PNGImageFormat (see isDecodablePng).
     [[nodiscard]] juce::Image loadImage (const juce::String& entryName) const;
 
     // Checks the "__SIG__" entry against publicKeyText ("<exponent>,<modulus>"

@@ -15,7 +15,7 @@ namespace
 juce::String signatureText (const juce::MemoryBlock& data)
 {
     const auto* bytes = static_cast<const char*> (data.getData());
-    const auto size = (int)data.getSize();
+    const auto size = (int) data.getSize();
     if (juce::CharPointer_UTF8::isValidString (bytes, size))
         return juce::String::fromUTF8 (bytes, size);
 
@@ -81,8 +81,11 @@ bool ResourceFile::verifySignature (const juce::String& publicKeyText, juce::Str
         return false;
     }
 
+    // Two hexadecimal digits per byte: a longer text could not be a number
+    // that juce::BigInteger holds, and fails like any other wrong signature.
     juce::BigInteger signature;
-    signature.parseString (signatureText (signatureData).trim(), 16);
+    if (signatureData.getSize() <= 2 * maxKeyNumberBytes)
+        signature.parseString (signatureText (signatureData).trim(), 16);
 
     // The key and the number are checked before juce::RSAKey sees them: it
     // fails on an unusable key or a number of zero or below, and asserts then.

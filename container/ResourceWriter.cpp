@@ -33,14 +33,14 @@ bool writeLittleEndian (juce::OutputStream& out, T value)
 {
     juce::uint8 bytes[sizeof (T)];
     for (size_t i = 0; i < sizeof (T); ++i)
-        bytes[i] = (juce::uint8) ((juce::uint64)value >> (8 * i));
+        bytes[i] = (juce::uint8) ((juce::uint64) value >> (8 * i));
     return out.write (bytes, sizeof (bytes));
 }
 
 // Header, table and payloads; false as soon as one write fails.
 bool writeContainer (juce::OutputStream& out, const juce::Array<ResourceItem>& items, const std::vector<PreparedPayload>& payloads)
 {
-    bool ok = out.write (ResourceFormat::magic, sizeof (ResourceFormat::magic)) && writeLittleEndian (out, ResourceFormat::majorVersion) && writeLittleEndian (out, ResourceFormat::minorVersion) && writeLittleEndian (out, (juce::uint32)items.size());
+    bool ok = out.write (ResourceFormat::magic, sizeof (ResourceFormat::magic)) && writeLittleEndian (out, ResourceFormat::majorVersion) && writeLittleEndian (out, ResourceFormat::minorVersion) && writeLittleEndian (out, (juce::uint32) items.size());
 
     for (int i = 0; ok && i < items.size(); ++i)
     {
@@ -48,8 +48,8 @@ bool writeContainer (juce::OutputStream& out, const juce::Array<ResourceItem>& i
         const auto utf8 = items.getReference (i).name.toUTF8();
         std::memcpy (name, utf8.getAddress(), juce::jmin (utf8.sizeInBytes() - 1, ResourceFormat::nameSize - 1));
 
-        const auto& payload = payloads[(size_t)i];
-        ok = out.write (name, sizeof (name)) && writeLittleEndian (out, items.getReference (i).type) && writeLittleEndian (out, payload.compressed ? ResourceFormat::flagCompressed : (juce::uint32)0) && writeLittleEndian (out, payload.offset) && writeLittleEndian (out, (juce::uint64)payload.stored.getSize()) && writeLittleEndian (out, payload.contentSize);
+        const auto& payload = payloads[(size_t) i];
+        ok = out.write (name, sizeof (name)) && writeLittleEndian (out, items.getReference (i).type) && writeLittleEndian (out, payload.compressed ? ResourceFormat::flagCompressed : (juce::uint32) 0) && writeLittleEndian (out, payload.offset) && writeLittleEndian (out, (juce::uint64) payload.stored.getSize()) && writeLittleEndian (out, payload.contentSize);
     }
 
     for (size_t i = 0; ok && i < payloads.size(); ++i)
@@ -75,21 +75,21 @@ bool gzipCompressBlock (const juce::MemoryBlock& input, juce::MemoryBlock& outpu
 bool writeResourceFile (const juce::File& target, const juce::Array<ResourceItem>& items, juce::String& error)
 {
     // Everything is compressed before any file is touched.
-    std::vector<PreparedPayload> payloads ((size_t)items.size());
-    auto runningOffset = (juce::uint64) (ResourceFormat::headerSize + ResourceFormat::recordSize * (size_t)items.size());
+    std::vector<PreparedPayload> payloads ((size_t) items.size());
+    auto runningOffset = (juce::uint64) (ResourceFormat::headerSize + ResourceFormat::recordSize * (size_t) items.size());
 
     for (int i = 0; i < items.size(); ++i)
     {
         const auto& data = items.getReference (i).data;
-        auto& payload = payloads[(size_t)i];
+        auto& payload = payloads[(size_t) i];
 
         payload.compressed = gzipCompressBlock (data, payload.stored);
         if (!payload.compressed)
             payload.stored = data;
 
-        payload.contentSize = (juce::uint64)data.getSize();
+        payload.contentSize = (juce::uint64) data.getSize();
         payload.offset = runningOffset;
-        runningOffset += (juce::uint64)payload.stored.getSize();
+        runningOffset += (juce::uint64) payload.stored.getSize();
     }
 
     const auto temp = tempFileFor (target);
@@ -112,7 +112,7 @@ bool writeResourceFile (const juce::File& target, const juce::Array<ResourceItem
     out->flush();
     ok = ok && out->getStatus().wasOk();
     out.reset();
-    ok = ok && temp.getSize() == (juce::int64)runningOffset;
+    ok = ok && temp.getSize() == (juce::int64) runningOffset;
 
     if (!ok)
     {

@@ -21,3 +21,4 @@ run_leg() {
 run_leg release -DCMAKE_BUILD_TYPE=Release -DQUILLMAR_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_leg debug-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUILLMAR_SANITIZE=ON -DQUILLMAR_BUILD_BENCH=OFF
+bash "$root/scripts/fuzz.sh"

@@ -94,21 +94,21 @@ struct FixtureContainer
     {
         juce::MemoryOutputStream out;
         out.write (magic.data(), magic.size());
-        out.writeShort ((short)major);
-        out.writeShort ((short)minor);
-        out.writeInt ((int)count.value_or ((juce::uint32)entries.size()));
+        out.writeShort ((short) major);
+        out.writeShort ((short) minor);
+        out.writeInt ((int) count.value_or ((juce::uint32) entries.size()));
 
         auto running = (juce::uint64) (16 + 96 * entries.size());
         for (const auto& e : entries)
         {
             char name[64]{};
-            std::memcpy (name, e.name.data(), juce::jmin ((size_t)64, e.name.size()));
+            std::memcpy (name, e.name.data(), juce::jmin ((size_t) 64, e.name.size()));
             out.write (name, sizeof (name));
-            out.writeInt ((int)e.type);
-            out.writeInt ((int)e.flags);
-            out.writeInt64 ((juce::int64)e.offset.value_or (running));
-            out.writeInt64 ((juce::int64)e.storedSize.value_or ((juce::uint64)e.payload.getSize()));
-            out.writeInt64 ((juce::int64)e.contentSize);
+            out.writeInt ((int) e.type);
+            out.writeInt ((int) e.flags);
+            out.writeInt64 ((juce::int64) e.offset.value_or (running));
+            out.writeInt64 ((juce::int64) e.storedSize.value_or ((juce::uint64) e.payload.getSize()));
+            out.writeInt64 ((juce::int64) e.contentSize);
             running += e.payload.getSize();
         }
         for (const auto& e : entries)
@@ -154,7 +154,7 @@ inline juce::MemoryBlock encipher (const juce::MemoryBlock& plaintext, const juc
     contentKey.setSize (32, true);
 
     juce::MemoryOutputStream out;
-    out.writeInt ((int)wrappedBytes.getSize());
+    out.writeInt ((int) wrappedBytes.getSize());
     out << wrappedBytes;
     out << applyHashKeystream (plaintext, contentKey);
     return out.getMemoryBlock();
@@ -163,10 +163,10 @@ inline juce::MemoryBlock encipher (const juce::MemoryBlock& plaintext, const juc
 inline juce::BigInteger numberOfBytes (int numBytes, int seed)
 {
     juce::Random random (seed);
-    juce::MemoryBlock bytes ((size_t)numBytes);
+    juce::MemoryBlock bytes ((size_t) numBytes);
     for (size_t i = 0; i < bytes.getSize(); ++i)
-        bytes[i] = (char)random.nextInt (256);
-    bytes[bytes.getSize() - 1] = (char)0x5a; // exactly numBytes wide
+        bytes[i] = (char) random.nextInt (256);
+    bytes[bytes.getSize() - 1] = (char) 0x5a; // exactly numBytes wide
     juce::BigInteger n;
     n.loadFromMemoryBlock (bytes);
     return n;

@@ -27,12 +27,12 @@ struct PngBuilder
         juce::MemoryOutputStream typed;
         typed.write (type, 4);
         typed << body;
-        auto crc = (juce::uint32)crc32 (crc32 (0L, nullptr, 0), static_cast<const Bytef*> (typed.getData()), (uInt)typed.getDataSize());
+        auto crc = (juce::uint32) crc32 (crc32 (0L, nullptr, 0), static_cast<const Bytef*> (typed.getData()), (uInt) typed.getDataSize());
         if (breakCrc)
             crc ^= 1;
-        out.writeIntBigEndian ((int)body.getSize());
+        out.writeIntBigEndian ((int) body.getSize());
         out << typed.getMemoryBlock();
-        out.writeIntBigEndian ((int)crc);
+        out.writeIntBigEndian ((int) crc);
         return *this;
     }
 
@@ -42,19 +42,19 @@ struct PngBuilder
 juce::MemoryBlock ihdr (juce::uint32 w, juce::uint32 h, int depth, int colourType, int interlace = 0, int compression = 0, int filter = 0)
 {
     juce::MemoryOutputStream o;
-    o.writeIntBigEndian ((int)w);
-    o.writeIntBigEndian ((int)h);
+    o.writeIntBigEndian ((int) w);
+    o.writeIntBigEndian ((int) h);
     for (int b : {depth, colourType, compression, filter, interlace})
-        o.writeByte ((char)b);
+        o.writeByte ((char) b);
     return o.getMemoryBlock();
 }
 
 juce::MemoryBlock zlibOf (const juce::MemoryBlock& raw)
 {
-    auto size = compressBound ((uLong)raw.getSize());
-    juce::MemoryBlock out ((size_t)size);
-    EXPECT_EQ (compress (static_cast<Bytef*> (out.getData()), &size, static_cast<const Bytef*> (raw.getData()), (uLong)raw.getSize()), Z_OK);
-    out.setSize ((size_t)size);
+    auto size = compressBound ((uLong) raw.getSize());
+    juce::MemoryBlock out ((size_t) size);
+    EXPECT_EQ (compress (static_cast<Bytef*> (out.getData()), &size, static_cast<const Bytef*> (raw.getData()), (uLong) raw.getSize()), Z_OK);
+    out.setSize ((size_t) size);
     return out;
 }
 
@@ -64,9 +64,9 @@ juce::MemoryBlock rgbaRows (int filterType = 0, int rows = 2)
     juce::MemoryOutputStream o;
     for (int y = 0; y < rows; ++y)
     {
-        o.writeByte ((char)filterType);
+        o.writeByte ((char) filterType);
         for (int i = 0; i < 8; ++i)
-            o.writeByte ((char)(40 * y + i));
+            o.writeByte ((char) (40 * y + i));
     }
     return o.getMemoryBlock();
 }
@@ -75,7 +75,7 @@ juce::MemoryBlock bytes (std::initializer_list<int> values)
 {
     juce::MemoryOutputStream o;
     for (auto v : values)
-        o.writeByte ((char)v);
+        o.writeByte ((char) v);
     return o.getMemoryBlock();
 }
 
@@ -140,12 +140,12 @@ TEST (PngPreflight, RefusesEveryFileThatWouldReachLibpngsErrorPath)
 {
     const auto rows = zlibOf (rgbaRows());
     auto badAdler = rows;
-    badAdler[badAdler.getSize() - 1] = (char)(badAdler[badAdler.getSize() - 1] ^ 0xff);
+    badAdler[badAdler.getSize() - 1] = (char) (badAdler[badAdler.getSize() - 1] ^ 0xff);
     auto cutStream = rows;
     cutStream.setSize (rows.getSize() / 2);
     const auto good = PngBuilder().chunk ("IHDR", ihdr (2, 2, 8, 6)).chunk ("IDAT", rows).chunk ("IEND", {}).build();
     auto flipped = good;
-    flipped[20] = (char)(flipped[20] ^ 0x01);
+    flipped[20] = (char) (flipped[20] ^ 0x01);
 
     auto withIhdr = [] (const juce::MemoryBlock& header, const juce::MemoryBlock& idat)
     {

@@ -18,8 +18,8 @@ juce::MemoryBlock headerBytes (const std::string& magic, int major, int minor, j
 {
     FixtureContainer c;
     c.magic = magic;
-    c.major = (juce::uint16)major;
-    c.minor = (juce::uint16)minor;
+    c.major = (juce::uint16) major;
+    c.minor = (juce::uint16) minor;
     c.count = count;
     return c.build();
 }
@@ -147,7 +147,7 @@ TEST (ResourceFileOpen, ReadsEveryFieldOfEveryRecord)
     FixtureContainer c;
     c.minor = 3;
     c.entries.push_back ({"first", 0x01020304u, 0xfffffff0u, bytesOf ("abc"), std::nullopt, std::nullopt, 0x1122334455667788ull});
-    c.entries.push_back ({"second", 5, 1, bytesOf ("defg"), (juce::uint64)0xfedcba9876543210ull, (juce::uint64)0x8000000000000001ull, 42});
+    c.entries.push_back ({"second", 5, 1, bytesOf ("defg"), (juce::uint64) 0xfedcba9876543210ull, (juce::uint64) 0x8000000000000001ull, 42});
 
     const auto rf = openOrFail (scratch.write ("fields.qel", c.build()));
     ASSERT_EQ (rf.entries.size(), 2);
@@ -279,17 +279,17 @@ TEST (ResourceFileRead, PayloadsOutsideTheFileGiveAnEmptyBlock)
         {"size near 2^64", start, max},
         {"offset near 2^64, wrapping sum", max - 3, 8},
         {"both near 2^64", max, max},
-        {"size 2^31", 0, (juce::uint64)1 << 31},
-        {"size 2^63, compressed and enciphered", start, (juce::uint64)1 << 63},
+        {"size 2^31", 0, (juce::uint64) 1 << 31},
+        {"size 2^63, compressed and enciphered", start, (juce::uint64) 1 << 63},
     };
 
     FixtureContainer c;
     c.entries.push_back ({"inside", 0, 0, bytesOf ("0123456789")});
     for (const auto& k : cases)
         c.entries.push_back ({k.name, 0, 3, {}, k.offset, k.size});
-    c.entries.push_back ({"whole file", 0, 0, {}, (juce::uint64)0, fileSize});
+    c.entries.push_back ({"whole file", 0, 0, {}, (juce::uint64) 0, fileSize});
     const auto bytes = c.build();
-    ASSERT_EQ ((juce::uint64)bytes.getSize(), fileSize);
+    ASSERT_EQ ((juce::uint64) bytes.getSize(), fileSize);
 
     const auto rf = openOrFail (scratch.write ("outside.qel", bytes));
     ASSERT_EQ (rf.entries.size(), 10);
@@ -343,7 +343,7 @@ TEST (ResourceFileRead, BrokenGzipYieldsAtMostWhatInflatedBeforeTheFault)
     const auto gz = gzipOf (content);
 
     auto flipped = gz;
-    flipped[gz.getSize() / 2] = (char)(flipped[gz.getSize() / 2] ^ 0x55);
+    flipped[gz.getSize() / 2] = (char) (flipped[gz.getSize() / 2] ^ 0x55);
 
     FixtureContainer c;
     c.entries.push_back ({"cut", 0, 1, prefix (gz, gz.getSize() / 2)});
@@ -359,7 +359,7 @@ TEST (ResourceFileRead, BrokenGzipYieldsAtMostWhatInflatedBeforeTheFault)
         ASSERT_LE (got.getSize(), content.getSize()) << name;
         if (std::string (name) != "flipped")
         {
-            EXPECT_EQ (std::memcmp (got.getData(), content.getData(), got.getSize()), 0) << name;
+            EXPECT_EQ (stringOf (got), stringOf (content).substr (0, got.getSize())) << name; // a prefix
         }
     }
     EXPECT_LT (rf.readEntry ("cut", {}).getSize(), content.getSize());

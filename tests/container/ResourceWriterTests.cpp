@@ -60,9 +60,9 @@ TEST (GzipCompressBlock, EmptyInputIsAComplete20ByteStream)
     juce::MemoryBlock out = bytesOf ("replaced");
     ASSERT_TRUE (gzipCompressBlock ({}, out));
     ASSERT_EQ (out.getSize(), 20u);
-    EXPECT_EQ ((juce::uint8)out[0], 0x1f);
-    EXPECT_EQ ((juce::uint8)out[1], 0x8b);
-    EXPECT_EQ ((juce::uint8)out[2], 8); // deflate
+    EXPECT_EQ ((juce::uint8) out[0], 0x1f);
+    EXPECT_EQ ((juce::uint8) out[1], 0x8b);
+    EXPECT_EQ ((juce::uint8) out[2], 8); // deflate
 
     const auto content = bytesOf (std::string (10000, 'z'));
     ASSERT_TRUE (gzipCompressBlock (content, out));
@@ -93,24 +93,24 @@ TEST (ResourceWriter, LayoutOfHeaderRecordsAndPayloads)
     auto expectedOffset = (juce::uint64) (16 + 96 * items.size());
     for (int i = 0; i < items.size(); ++i)
     {
-        const auto rec = (size_t)(16 + 96 * i);
+        const auto rec = (size_t) (16 + 96 * i);
         const auto name = items[i].name.toStdString();
         EXPECT_EQ (std::string (static_cast<const char*> (bytes.getData()) + rec), name) << i;
         EXPECT_EQ (u32At (bytes, rec + 64), items[i].type) << i;
         EXPECT_EQ (u32At (bytes, rec + 68), 1u) << i;
         EXPECT_EQ (u64At (bytes, rec + 72), expectedOffset) << i;
-        EXPECT_EQ (u64At (bytes, rec + 88), (juce::uint64)items[i].data.getSize()) << i;
+        EXPECT_EQ (u64At (bytes, rec + 88), (juce::uint64) items[i].data.getSize()) << i;
 
         const auto stored = u64At (bytes, rec + 80);
-        ASSERT_LE (expectedOffset + stored, (juce::uint64)bytes.getSize());
-        EXPECT_EQ ((juce::uint8)bytes[(size_t)expectedOffset], 0x1f) << i; // a gzip stream
+        ASSERT_LE (expectedOffset + stored, (juce::uint64) bytes.getSize());
+        EXPECT_EQ ((juce::uint8) bytes[(size_t) expectedOffset], 0x1f) << i; // a gzip stream
         if (items[i].data.isEmpty())
         {
             EXPECT_EQ (stored, 20u);
         }
         expectedOffset += stored;
     }
-    EXPECT_EQ (expectedOffset, (juce::uint64)bytes.getSize()); // nothing after the last payload
+    EXPECT_EQ (expectedOffset, (juce::uint64) bytes.getSize()); // nothing after the last payload
 }
 
 TEST (ResourceWriter, RoundTripsThroughTheReader)
@@ -125,7 +125,7 @@ TEST (ResourceWriter, RoundTripsThroughTheReader)
     ASSERT_TRUE (rf.open (target, error)) << error;
     ASSERT_EQ (rf.entries.size(), items.size());
     for (const auto& item : items)
-        EXPECT_EQ (rf.readEntry (item.name, {}), item.data) << item.name;
+        EXPECT_EQ (stringOf (rf.readEntry (item.name, {})), stringOf (item.data)) << item.name;
     EXPECT_TRUE (rf.verifySignature ({}, error, false));
 
     // Writing again over the existing target replaces it.

@@ -49,7 +49,7 @@ TEST (PayloadKeystream, MatchesSha256OfKeyAndLittleEndianCounter)
     // Reference from an independent SHA-256: key bytes 00..1f, counters 0 and 1.
     juce::MemoryBlock key (32);
     for (int i = 0; i < 32; ++i)
-        key[i] = (char)i;
+        key[i] = (char) i;
     const auto expected = hexFromBytes ("70f4003d52b6eb03da852e93256b5986b5d4883098bb7973bc5318cc66637a8464");
 
     const juce::MemoryBlock zeros (33, true);
@@ -92,11 +92,11 @@ TEST (PayloadDecipher, UnusableKeyTextLeavesTheWrappedNumberAsTheKey)
     const auto plaintext = bytesOf ("sixteen bytes!!!");
     juce::MemoryBlock contentKey (32);
     for (int i = 0; i < 32; ++i)
-        contentKey[i] = (char)(0x80 + i);
+        contentKey[i] = (char) (0x80 + i);
 
     const auto wrapped = contentKey; // no key can unwrap it, so it is used as it is
     juce::MemoryOutputStream out;
-    out.writeInt ((int)wrapped.getSize());
+    out.writeInt ((int) wrapped.getSize());
     out << wrapped << applyHashKeystream (plaintext, contentKey);
     const auto payload = out.getMemoryBlock();
 
@@ -122,6 +122,11 @@ TEST (PayloadDecipher, MalformedPayloadsGiveAnEmptyBlock)
     EXPECT_TRUE (decipherPayload (withN (0xffffffffu, 20), key).isEmpty());
     EXPECT_TRUE (decipherPayload (withN (0xfffffffcu, 20), key).isEmpty());
     EXPECT_EQ (decipherPayload (withN (0, 20), key).getSize(), 16u); // a zero key still deciphers
+
+    // A wrapped key too long for juce::BigInteger is refused, not parsed.
+    const auto huge = (juce::uint32) maxKeyNumberBytes + 1;
+    EXPECT_TRUE (decipherPayload (withN (huge, (size_t) huge + 4 + 16), key).isEmpty());
+    EXPECT_EQ (decipherPayload (withN (huge - 1, (size_t) huge + 4 + 16), key).getSize(), 17u);
 }
 
 TEST (PayloadDecipher, ReadEntryDeciphersThenInflates)
@@ -304,4 +309,17 @@ TEST (ResourceSignature, AFullWidthNameIsCoveredUnderItsSixtyFourBytes)
     const auto rf = openFixture (scratch, c);
     juce::String error;
     EXPECT_TRUE (rf.verifySignature (keys.publicText(), error, true)) << error;
+}
+
+TEST (ResourceSignature, OverlongSignatureTextFailsWithoutBeingParsed)
+{
+    ScratchFolder scratch;
+    auto c = signedFixture ({});
+    c.entries[2].payload = juce::MemoryBlock (2 * maxKeyNumberBytes + 1, true);
+    std::memset (c.entries[2].payload.getData(), 'f', c.entries[2].payload.getSize());
+    const auto rf = openFixture (scratch, c);
+
+    juce::String error;
+    EXPECT_FALSE (rf.verifySignature (testKeys().publicText(), error, true));
+    EXPECT_EQ (error, "RSA signature verification FAILED for: " + rf.file.getFullPathName());
 }
