@@ -1,6 +1,7 @@
 #include "core/QuillmarProcessor.h"
 
 #include "core/ParameterLayout.h"
+#include "editor/QuillmarEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,8 +139,7 @@ bool QuillmarProcessor::isMidiEffect() const
 
 juce::AudioProcessorEditor* QuillmarProcessor::createEditor()
 {
-    // Stands in until the skinned editor exists: the framework's generic one.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QuillmarEditor (*this);
 }
 
 bool QuillmarProcessor::hasEditor() const
