@@ -123,7 +123,7 @@ CompressorEngine::CompressorEngine() noexcept
     updateMakeup();
 }
 
-float CompressorEngine::computeGainChange (float levelDb, float thresholdDb, float ratio, float kneeDb) noexcept
+float computeGainChange (float levelDb, float thresholdDb, float ratio, float kneeDb) noexcept
 {
     const auto over = levelDb - thresholdDb;
     const auto slope = 1.0f / ratio - 1.0f;

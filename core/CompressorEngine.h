@@ -61,6 +61,12 @@ struct HilbertPair final
 // amplitude without the ripple of a peak detector.
 [[nodiscard]] float hilbertEnvelope (HilbertPair& pair, float x) noexcept;
 
+// The static soft-knee gain computer: the gain change in dB (0 or below for
+// ratios of 1 or more) for an input level in dB, threshold in dB, ratio and
+// knee width in dB. No state, any thread: the engine, its automatic makeup and
+// the editor's transfer curve and operating point all use this one function.
+[[nodiscard]] float computeGainChange (float levelDb, float thresholdDb, float ratio, float kneeDb) noexcept;
+
 // What a block did, for the processor's meters.
 struct BlockSummary final
 {
@@ -74,12 +80,6 @@ struct CompressorEngine final
     static constexpr int rmsCapacity = 20000;
 
     CompressorEngine() noexcept;
-
-    // The static soft-knee gain computer: the gain change in dB (0 or below
-    // for ratios of 1 or more) for an input level in dB, threshold in dB,
-    // ratio and knee width in dB. No state, any thread: the editor uses it
-    // for its transfer curve and operating point.
-    [[nodiscard]] static float computeGainChange (float levelDb, float thresholdDb, float ratio, float kneeDb) noexcept;
 
     // Host's thread, while no block runs: sets the rate, the rate-dependent
     // coefficients and the 5 ms gain smoothing, clears all state and snaps the

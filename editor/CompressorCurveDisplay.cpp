@@ -39,7 +39,7 @@ void buildCurvePath (juce::Path& path,
 
     for (float x = from; x <= to; x += step)
     {
-        const auto y = x + CompressorEngine::computeGainChange (x, thresholdDb, r, kneeDb);
+        const auto y = x + computeGainChange (x, thresholdDb, r, kneeDb);
 
         if (first)
             path.startNewSubPath (toX (x), toY (y));
@@ -112,12 +112,12 @@ void CompressorCurveDisplay::resized()
 float CompressorCurveDisplay::fetStaticOutput (float x, float k) const noexcept
 {
     if (k == 0.0f)
-        return x + CompressorEngine::computeGainChange (x, threshold, ratio, kneeWidth);
+        return x + computeGainChange (x, threshold, ratio, kneeWidth);
 
     const auto g = std::pow (10.0f, x * 0.05f);
     const auto y = (g * k + 1.0f) * g;
     const auto d = y > 0.000001f ? 20.0f * std::log10 (y) : -120.0f;
-    return x + CompressorEngine::computeGainChange (d, threshold, ratio, kneeWidth);
+    return x + computeGainChange (d, threshold, ratio, kneeWidth);
 }
 
 void CompressorCurveDisplay::updateCurvePoint (const CurveUpdate& update)
@@ -134,7 +134,7 @@ void CompressorCurveDisplay::updateCurvePoint (const CurveUpdate& update)
     {
         const auto x = clampDb (inputDb);
         const auto s = detectorMode == modeFet ? fetStaticOutput (x, fetShaping)
-                                               : x + CompressorEngine::computeGainChange (x, threshold, ratio, kneeWidth);
+                                               : x + computeGainChange (x, threshold, ratio, kneeWidth);
 
         auto& point = trail[(size_t) trailIndex];
         point = { x, clampDb (x + gainReductionDb), clampDb (s) };
@@ -197,12 +197,12 @@ void CompressorCurveDisplay::drawRangeBand (juce::Graphics& g) const
     band.startNewSubPath (dbToX (start), dbToY (start));
 
     for (float x = start; x <= 0.0f; x += 0.5f)
-        band.lineTo (dbToX (x), dbToY (x + CompressorEngine::computeGainChange (x, threshold, ratio, kneeWidth)));
+        band.lineTo (dbToX (x), dbToY (x + computeGainChange (x, threshold, ratio, kneeWidth)));
 
-    band.lineTo (dbToX (0.0f), dbToY (CompressorEngine::computeGainChange (0.0f, threshold, ratio, kneeWidth)));
+    band.lineTo (dbToX (0.0f), dbToY (computeGainChange (0.0f, threshold, ratio, kneeWidth)));
 
     for (float x = 0.0f; x >= start; x -= 0.5f)
-        band.lineTo (dbToX (x), dbToY (x + CompressorEngine::computeGainChange (x, threshold, r2, kneeWidth)));
+        band.lineTo (dbToX (x), dbToY (x + computeGainChange (x, threshold, r2, kneeWidth)));
 
     band.closeSubPath();
 

@@ -54,7 +54,7 @@ TEST (GainComputer, FollowsTheSoftKneeCurve)
     };
 
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ (CompressorEngine::computeGainChange (c.level, c.threshold, c.ratio, c.knee), c.expected)
+        EXPECT_FLOAT_EQ (computeGainChange (c.level, c.threshold, c.ratio, c.knee), c.expected)
             << "level " << c.level << ", threshold " << c.threshold << ", ratio " << c.ratio << ", knee " << c.knee;
 }
 
@@ -62,16 +62,16 @@ TEST (GainComputer, RatioOneNeverChangesTheGain)
 {
     for (auto level = -120.0f; level <= 20.0f; level += 0.5f)
         for (const auto knee : { 0.0f, 6.0f, 24.0f })
-            EXPECT_EQ (CompressorEngine::computeGainChange (level, -20.0f, 1.0f, knee), 0.0f) << level << " " << knee;
+            EXPECT_EQ (computeGainChange (level, -20.0f, 1.0f, knee), 0.0f) << level << " " << knee;
 }
 
 TEST (GainComputer, IsContinuousAndFallsMonotonically)
 {
-    auto previous = CompressorEngine::computeGainChange (-60.0f, -20.0f, 4.0f, 12.0f);
+    auto previous = computeGainChange (-60.0f, -20.0f, 4.0f, 12.0f);
 
     for (auto level = -60.0f; level <= 10.0f; level += 0.01f)
     {
-        const auto g = CompressorEngine::computeGainChange (level, -20.0f, 4.0f, 12.0f);
+        const auto g = computeGainChange (level, -20.0f, 4.0f, 12.0f);
         EXPECT_LE (g, previous + 1.0e-6f) << level;
         EXPECT_NEAR (g, previous, 0.01f) << level;
         previous = g;
@@ -372,7 +372,7 @@ TEST (VariMuMode, TheGainComputerUsesTheProgramDependentRatio)
         float l = 0.2f, r = 0.2f; // -14 dB: 16 dB above the threshold
         const auto g = engine->processSample (l, r);
         const auto level = 20.0f * std::log10 (engine->envVariMu);
-        ASSERT_FLOAT_EQ (g, CompressorEngine::computeGainChange (level, -30.0f, engine->variMuCurrentRatio, 0.0f)) << i;
+        ASSERT_FLOAT_EQ (g, computeGainChange (level, -30.0f, engine->variMuCurrentRatio, 0.0f)) << i;
     }
 
     EXPECT_GT (engine->variMuCurrentRatio, 1.5f);

@@ -26,7 +26,7 @@ struct ProductDisplay
 
 float gainChange (float x, float t = -20.0f, float r = 4.0f, float w = 6.0f)
 {
-    return CompressorEngine::computeGainChange (x, t, r, w);
+    return computeGainChange (x, t, r, w);
 }
 } // namespace
 

@@ -3,30 +3,14 @@
 // detector has settled (Precise mode, Peak detection, fastest attack).
 #include "HostProcess.h"
 
+// The plug-in's own gain computer, checked against its table in the core
+// tests, predicts what the bundle must do to the audio.
+#include "core/CompressorEngine.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
-// The static gain computer: gain change in dB for a detector level x (dB),
-// threshold t (dB), ratio r and knee width w (dB), in 32-bit floats.
-float predictedGainChange (float x, float t, float r, float w)
-{
-    const auto over = x - t;
-    const auto slope = 1.0f / r - 1.0f;
-
-    if (w <= 0.0f)
-        return over > 0.0f ? slope * over : 0.0f;
-
-    const auto h = w * 0.5f;
-
-    if (over < -h)
-        return 0.0f;
-
-    if (over > h)
-        return slope * over;
-
-    return (over + h) * (over + h) * slope / (w + w);
-}
 
 juce::String dbText (float value)
 {
@@ -53,10 +37,10 @@ struct RenderCase
     // reduction of a level 6 dB over the threshold).
     [[nodiscard]] float expectedGainDb() const
     {
-        auto gain = inputGainDb + predictedGainChange (levelDb + inputGainDb, thresholdDb, ratio, kneeDb) + makeupDb;
+        auto gain = inputGainDb + computeGainChange (levelDb + inputGainDb, thresholdDb, ratio, kneeDb) + makeupDb;
 
         if (autoMakeup)
-            gain -= predictedGainChange (thresholdDb + 6.0f, thresholdDb, ratio, kneeDb);
+            gain -= computeGainChange (thresholdDb + 6.0f, thresholdDb, ratio, kneeDb);
 
         return gain;
     }
@@ -146,7 +130,7 @@ TEST (HostRender, BuiltInBurstIsCompressedOnItsLoudSegmentsOnly)
     ASSERT_NE (segments, nullptr);
     ASSERT_EQ (segments->size(), 4);
 
-    const auto loudGain = predictedGainChange (-6.0f, -20.0f, 4.0f, 6.0f);
+    const auto loudGain = computeGainChange (-6.0f, -20.0f, 4.0f, 6.0f);
 
     for (int i = 0; i < 4; ++i)
     {
