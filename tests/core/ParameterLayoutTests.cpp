@@ -2,33 +2,16 @@
 #include <gtest/gtest.h>
 
 #include "core/ParameterLayout.h"
+#include "support/StubProcessor.h"
 
 namespace
 {
 // The smallest processor that holds a parameter tree of the layout, so that
 // the parameters are seen exactly as a host sees them.
-class LayoutHost final : public juce::AudioProcessor
+class LayoutHost final : public StubProcessor
 {
 public:
     LayoutHost() : apvts (*this, nullptr, "Parameters", createParameterLayout()) {}
-
-    const juce::String getName() const override { return "LayoutHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState apvts;
 };

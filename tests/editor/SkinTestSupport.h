@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/LayoutEditor.h"
+#include "support/StubProcessor.h"
 
 #include <functional>
 
@@ -37,28 +38,10 @@ void pumpMessages();
 // (float, -60..0 dB, default -18), "autoMakeup" (bool, default false) and
 // "detectorMode" (choice of four), plus a second parameter with the ID
 // "threshold" when duplicateThreshold is set.
-class TestProcessor final : public juce::AudioProcessor
+class TestProcessor final : public StubProcessor
 {
 public:
     explicit TestProcessor (bool duplicateThreshold = false);
-
-    const juce::String getName() const override { return "Quillmar"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioParameterFloat* threshold = nullptr;
     juce::AudioParameterFloat* secondThreshold = nullptr;
