@@ -26,9 +26,11 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 # Windows x64, in Release (GNU ld links MinGW debug builds very slowly). Its
 # ctest run makes a fresh Wine prefix in build/windows/wineprefix and stops the
 # Wine server at the end; the trap also stops it when the leg fails midway.
+# The bundle ships the skin that the release leg drew natively.
 trap 'WINEPREFIX="$root/build/windows/wineprefix" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
 run_leg windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DQUILLMAR_BUILD_BENCH=OFF
+    -DCMAKE_BUILD_TYPE=Release -DQUILLMAR_BUILD_BENCH=OFF \
+    -DQUILLMAR_SKIN_FILE="$root/build/release/skin/GUI.qel"
 
 # The container reader, fed hostile files for about a minute.
 bash "$root/scripts/fuzz.sh"

@@ -1,5 +1,105 @@
 #include "tools/host/PluginEditorWindow.h"
 
+#if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #ifndef WIN32_LEAN_AND_MEAN
+  #define WIN32_LEAN_AND_MEAN
+ #endif
+ #include <windows.h>
+
+namespace
+{
+// A Windows entry point looked up at run time, as the function type it has.
+template <typename Function>
+Function findExport (const wchar_t* module, const char* name)
+{
+    const auto handle = GetModuleHandleW (module);
+    const auto address = handle != nullptr ? GetProcAddress (handle, name) : nullptr;
+    return reinterpret_cast<Function> (reinterpret_cast<void (*)()> (address));
+}
+
+// Wine's ntdll exports wine_get_version; Windows' does not.
+bool isRunningUnderWine()
+{
+    return findExport<const char* (*)()> (L"ntdll.dll", "wine_get_version") != nullptr;
+}
+
+// The file's path on the Unix side of Wine, for the Unix programs it starts;
+// empty when there is none.
+juce::String unixPathOf (const juce::File& file)
+{
+    using Convert = char* (*) (const wchar_t*);
+    const auto convert = findExport<Convert> (L"kernel32.dll", "wine_get_unix_file_name");
+
+    if (convert == nullptr)
+        return {};
+
+    auto* path = convert (file.getFullPathName().toWideCharPointer());
+
+    if (path == nullptr)
+        return {};
+
+    const auto result = juce::String::fromUTF8 (path);
+    HeapFree (GetProcessHeap(), 0, path);
+    return result;
+}
+
+// Under Wine the window lives on an X server, and what the plug-in painted is
+// in that server only (a snapshot of the host's components leaves its native
+// child window empty). ImageMagick's import grabs the editor's rectangle from
+// the root window. Wine starts a Unix program without a process handle to wait
+// on, so the PNG is written under a temporary name and renamed when complete,
+// and this waits for the final name to appear.
+bool grabFromXServer (juce::Rectangle<int> screenArea, const juce::File& png, juce::String& error)
+{
+    const auto target = unixPathOf (png);
+
+    if (target.isEmpty())
+    {
+        error = "Wine gives no Unix path for \"" + png.getFullPathName() + "\"";
+        return false;
+    }
+
+    const juce::File log (png.getFullPathName() + ".log"), failed (png.getFullPathName() + ".failed");
+    log.deleteFile();
+    failed.deleteFile();
+    const auto geometry = juce::String (screenArea.getWidth()) + "x" + juce::String (screenArea.getHeight()) + "+"
+                          + juce::String (screenArea.getX()) + "+" + juce::String (screenArea.getY());
+    juce::ChildProcess grab;
+
+    // The script neither starts nor ends with a quote: ChildProcess quotes an
+    // argument only at an end that does not already have one.
+    if (! grab.start (juce::StringArray { "/bin/sh", "-c",
+                                          "import -window root -crop \"$1\" +repage \"png:$2.part\" 2>\"$2.log\""
+                                          " && mv \"$2.part\" \"$2\" && rm -f \"$2.log\" || : >\"$2\".failed",
+                                          "sh", geometry, target },
+                      0))
+    {
+        error = "Cannot start ImageMagick's import through Wine";
+        return false;
+    }
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000u;
+
+    while (! png.existsAsFile() && ! failed.existsAsFile() && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (50);
+
+    failed.deleteFile();
+
+    if (! png.existsAsFile())
+    {
+        error = "ImageMagick's import could not grab " + geometry + " from the X server: "
+                + log.loadFileAsString().trim();
+        return false;
+    }
+
+    return true;
+}
+} // namespace
+#endif
+
 PluginEditorWindow::PluginEditorWindow (juce::AudioPluginInstance& instance, std::function<void()> onCloseToUse)
     : juce::DocumentWindow (instance.getName(), juce::Colours::darkgrey, juce::DocumentWindow::closeButton),
       editor (instance.createEditorIfNeeded()),
@@ -70,6 +170,15 @@ bool PluginEditorWindow::saveScreenshot (const juce::File& png, juce::String& me
 
     return true;
 #else
+ #if JUCE_WINDOWS
+    if (editor != nullptr && isRunningUnderWine())
+    {
+        method = "import -window root, under Wine";
+        const auto area = juce::Desktop::getInstance().getDisplays().logicalToPhysical (editor->getScreenBounds());
+        return grabFromXServer (area, png, error);
+    }
+ #endif
+
     method = "component snapshot";
     const auto image = createComponentSnapshot (getLocalBounds());
     juce::FileOutputStream stream (png);
