@@ -71,10 +71,14 @@ juce::Image knobOverBackground (const juce::Image& background, juce::Rectangle<i
 TEST (HostEditorWindow, OpensAtTheBackgroundSizeAndTheScreenShowsThePanel)
 {
     juce::StringArray wrapper;
+    juce::StringArray arguments;
 #if JUCE_WINDOWS
     // A Windows program cannot start the Linux xvfb-run, so CTest starts this
     // test binary inside it under Wine; the host, which Wine runs as well,
     // inherits the display and opens its window on that virtual X server.
+    // Wine maps the window and lets the plug-in paint later than X11 does
+    // natively, so the host waits longer before it grabs the window.
+    arguments = { "--seconds", "2" };
 #else
     // The window needs an X server; xvfb-run starts a virtual one on a free
     // display for the host alone.
@@ -93,7 +97,8 @@ TEST (HostEditorWindow, OpensAtTheBackgroundSizeAndTheScreenShowsThePanel)
     const auto png = HostProcess::getOutputFolder().getChildFile ("editor-window.png");
     png.deleteFile();
 
-    const auto run = HostProcess::run ("editor", { "--screenshot", png.getFullPathName() }, wrapper);
+    arguments.addArray ({ "--screenshot", png.getFullPathName() });
+    const auto run = HostProcess::run ("editor", arguments, wrapper);
     ASSERT_TRUE (HostProcess::succeeded (run));
 
     // The editor takes the size of its background image.
