@@ -25,7 +25,9 @@ public:
     // Saves what the window shows as a PNG. On Linux the window is grabbed from
     // the X server with ImageMagick's import: the plug-in draws into its own
     // native child window, which a snapshot of JUCE's components leaves empty.
-    // Elsewhere JUCE's component snapshot is the fallback, and method says so.
+    // Under Wine the editor's rectangle is grabbed the same way, from the X
+    // server's root window, so the PNG is the editor alone. Elsewhere JUCE's
+    // component snapshot is the fallback. method says which was used.
     // Returns false with a message when nothing could be saved.
     [[nodiscard]] bool saveScreenshot (const juce::File& png, juce::String& method, juce::String& error);
 
