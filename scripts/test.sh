@@ -8,6 +8,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 "$root/scripts/setup.sh"
 mkdir -p "$root/build"
 
+# run_leg <name> <cmake args...>: builds build/<name> and runs its tests, under
+# the command in the array test_wrapper when it is set.
+test_wrapper=()
 run_leg() {
     local name="$1"
     shift
@@ -15,7 +18,7 @@ run_leg() {
     echo "=== $name: build"
     configure_and_build "$root/build/$name" "$@"
     echo "=== $name: test"
-    (cd "$root/build/$name" && ctest --output-on-failure --no-tests=error --parallel "$jobs")
+    (cd "$root/build/$name" && "${test_wrapper[@]}" ctest --output-on-failure --no-tests=error --parallel "$jobs")
     echo "=== $name: $((SECONDS - start)) s"
 }
 
@@ -26,7 +29,10 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 # Windows x64, in Release (GNU ld links MinGW debug builds very slowly). Its
 # ctest run makes a fresh Wine prefix in build/windows/wineprefix and stops the
 # Wine server at the end; the trap also stops it when the leg fails midway.
-# The bundle ships the skin that the release leg drew natively.
+# Wine creates windows (JUCE's message window among them) only with a display,
+# so the leg's tests run under a virtual X server. The bundle ships the skin
+# that the release leg drew natively.
+test_wrapper=(xvfb-run -a -s "-screen 0 1280x1024x24")
 trap 'WINEPREFIX="$root/build/windows/wineprefix" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
 run_leg windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DQUILLMAR_BUILD_BENCH=OFF \

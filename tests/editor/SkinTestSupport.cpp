@@ -49,11 +49,7 @@ juce::MemoryBlock pngOf (const juce::Image& image)
 
 juce::File dejaVuFont()
 {
-#if JUCE_WINDOWS
-    return {};
-#else
-    return juce::File ("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-#endif
+    return juce::File (QUILLMAR_TEST_FONT);
 }
 
 bool writeSkinFile (const juce::File& file, int backgroundWidth, int backgroundHeight)

@@ -14,8 +14,8 @@ juce::Colour frameColour (int frame);
 // The frame whose colour a pixel carries, or -1.
 int frameOfColour (juce::Colour colour);
 
-// DejaVu Sans from fonts-dejavu-core, or a default file where the system has
-// no such path (the Windows build run under an emulator).
+// DejaVu Sans from fonts-dejavu-core, as this test binary names it (the
+// build passes the path; under Wine it lies on drive Z:).
 juce::File dejaVuFont();
 
 // Writes a complete skin container (eight images with the product's entry
