@@ -11,6 +11,7 @@ mkdir -p "$root/build"
 # run_leg <name> <cmake args...>: builds build/<name> and runs its tests, under
 # the command in the array test_wrapper when it is set.
 test_wrapper=()
+passed=0
 run_leg() {
     local name="$1"
     shift
@@ -18,7 +19,11 @@ run_leg() {
     echo "=== $name: build"
     configure_and_build "$root/build/$name" "$@"
     echo "=== $name: test"
-    (cd "$root/build/$name" && "${test_wrapper[@]}" ctest --output-on-failure --no-tests=error --parallel "$jobs")
+    (cd "$root/build/$name" && "${test_wrapper[@]}" ctest --output-on-failure --no-tests=error --parallel "$jobs") \
+        | tee "$root/build/$name.ctest.log"
+    local count
+    count=$(sed -n 's/.* tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$root/build/$name.ctest.log" | tail -n 1)
+    passed=$((passed + ${count:-0}))
     echo "=== $name: $((SECONDS - start)) s"
 }
 
@@ -40,3 +45,6 @@ run_leg windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64-x86_64.cmake" \
 
 # The container reader, fed hostile files for about a minute.
 bash "$root/scripts/fuzz.sh"
+
+# Every leg passed (set -e stops at the first failure): one closing line for all.
+echo "all legs: $passed passed, 0 failed"
