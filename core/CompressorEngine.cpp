@@ -299,356 +299,466 @@ float CompressorEngine::processSample (float& left, float& right) noexcept
     return g;
 }
 
-// The block path computes exactly what processSample computes, but runs each
-// stage of a chunk as its own loop over local copies of the state it needs:
-// nothing written inside a loop can alias the state, so the state stays in
-// registers, and the stages without recursion (peaks, levels, gain computer,
-// gain) have no dependency chain from sample to sample.
+// The block path (processBlock) computes exactly what processSample computes,
+// but runs each stage of a chunk of at most 64 samples as its own loop over
+// local copies of the state it needs: nothing written inside a loop can alias
+// the state, so the state stays in registers, and the stages without
+// recursion (peaks, levels, gain computer, gain) have no dependency chain from
+// sample to sample. The stages below are forced inline: called as functions,
+// their arrays and state would escape and the loops would lose that freedom.
+
+// The working set of one chunk: where it lies in the caller's channels and
+// what each stage leaves for the next.
+struct CompressorEngine::Chunk final
+{
+    static constexpr int capacity = 64;
+
+    float* left;  // the chunk's part of the channels, processed in place;
+    float* right; // the same pointer as left for a mono channel
+    int count;
+
+    float gainedLeft[capacity], gainedRight[capacity]; // input times the smoothed input gain
+    float makeup[capacity];                            // smoothed makeup gain
+    float value[capacity];                             // detector value, before the envelope
+    float envelope[capacity];                          // envelope of the current mode
+    float ratioInForce[capacity];                      // ratio for the gain computer
+    float levelDb[capacity];                           // level of the envelope in dB
+};
+
+// The gain computer and the gain for one sample at a time, written to the
+// output with the makeup, keeping the chunk's smallest gain change and output
+// peak. A type of its own because Vari-Mu applies it from inside its envelope
+// loop while the other modes apply it in a loop of its own.
+struct CompressorEngine::GainStage final
+{
+    const CompressorEngine::Chunk& chunk;
+    float threshold, knee;
+    float minGainChange, outputPeak;
+
+    // Sample i at the level levelDb, as processSample computes it; 10^0 is
+    // exactly 1.
+    forcedinline void apply (int i, float levelDb) noexcept
+    {
+        const auto g = computeGainChange (levelDb, threshold, chunk.ratioInForce[i], knee);
+        const auto G = g == 0.0f ? 1.0f : dbToGain (g);
+        const auto l = G * chunk.gainedLeft[i] * chunk.makeup[i];
+        const auto r = G * chunk.gainedRight[i] * chunk.makeup[i];
+
+        // A mono channel passed as both gets the same value twice.
+        chunk.right[i] = r;
+        chunk.left[i] = l;
+
+        minGainChange = std::min (minGainChange, g);
+        outputPeak = std::max (outputPeak, std::max (std::abs (l), std::abs (r)));
+    }
+};
+
+namespace
+{
+// The largest max(|l|, |r|) of count pairs, starting from peak.
+forcedinline float largestMagnitude (const float* l, const float* r, int count, float peak) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        peak = std::max (peak, std::max (std::abs (l[i]), std::abs (r[i])));
+
+    return peak;
+}
+
+// The smoothed input gain applied to count pairs; gain is the smoothed value,
+// advanced by one step per pair. A gain whose next step leaves it unchanged
+// stays unchanged for every later step with the same target, so a settled
+// gain is not stepped sample by sample.
+forcedinline void applySmoothedGain (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                     int count, float& gain, float target, float coefficient) noexcept
+{
+    auto g = gain;
+
+    if (smoothingStep (g, target, coefficient) == g)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            outLeft[i] = g * inLeft[i];
+            outRight[i] = g * inRight[i];
+        }
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            g = smoothingStep (g, target, coefficient);
+            outLeft[i] = g * inLeft[i];
+            outRight[i] = g * inRight[i];
+        }
+    }
+
+    gain = g;
+}
+
+// The smoothed makeup gain of count samples, with the same shortcut for a
+// settled gain.
+forcedinline void smoothedGains (float* out, int count, float& gain, float target, float coefficient) noexcept
+{
+    auto g = gain;
+
+    if (smoothingStep (g, target, coefficient) == g)
+    {
+        std::fill (out, out + count, g);
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = g = smoothingStep (g, target, coefficient);
+    }
+
+    gain = g;
+}
+
+// Peak detection: max(|l|, |r|) of each pair.
+forcedinline void peakValues (const float* l, const float* r, float* value, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        value[i] = std::max (std::abs (l[i]), std::abs (r[i]));
+}
+
+// Analytic detection: hilbertEnvelope of both channels, the larger per pair.
+// The four all-pass chains (left A, left B, right A, right B) run side by side
+// as the four lanes of one vector register; every lane computes exactly what
+// hilbertEnvelope computes, so the result is the same bit for bit.
+forcedinline void analyticValues (HilbertPair& pairLeft, HilbertPair& pairRight, const float* l, const float* r,
+                                  float* value, int count) noexcept
+{
+    constexpr int lanes = 4;
+    alignas (16) float coefficient[4][lanes], s1[4][lanes], s2[4][lanes];
+    HilbertPair* pairs[2] { &pairLeft, &pairRight };
+
+    for (int k = 0; k < 4; ++k)
+        for (int lane = 0; lane < lanes; ++lane)
+        {
+            const auto& section = pairs[lane / 2]->sections[k + 4 * (lane % 2)];
+            coefficient[k][lane] = section.coefficient;
+            s1[k][lane] = section.s1;
+            s2[k][lane] = section.s2;
+        }
+
+    auto delayedLeft = pairLeft.delayedA, delayedRight = pairRight.delayedA;
+
+    if constexpr (Lanes::size() == lanes)
+    {
+        Lanes c[4], state1[4], state2[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            c[k] = Lanes::fromRawArray (coefficient[k]);
+            state1[k] = Lanes::fromRawArray (s1[k]);
+            state2[k] = Lanes::fromRawArray (s2[k]);
+        }
+
+        for (int i = 0; i < count; ++i)
+        {
+            alignas (16) float input[lanes] { l[i], l[i], r[i], r[i] };
+            auto u = Lanes::fromRawArray (input);
+
+            for (int k = 0; k < 4; ++k)
+            {
+                const auto y = c[k] * u + state1[k];
+                state1[k] = state2[k];
+                state2[k] = c[k] * y - u;
+                u = y;
+            }
+
+            alignas (16) float out[lanes];
+            u.copyToRawArray (out);
+            const auto pl = delayedLeft, pr = delayedRight;
+            delayedLeft = out[0];
+            delayedRight = out[2];
+            value[i] = std::max (std::sqrt (out[1] * out[1] + pl * pl), std::sqrt (out[3] * out[3] + pr * pr));
+        }
+
+        for (int k = 0; k < 4; ++k)
+        {
+            state1[k].copyToRawArray (s1[k]);
+            state2[k].copyToRawArray (s2[k]);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            float u[lanes] { l[i], l[i], r[i], r[i] };
+
+            for (int k = 0; k < 4; ++k)
+                for (int lane = 0; lane < lanes; ++lane)
+                {
+                    const auto y = coefficient[k][lane] * u[lane] + s1[k][lane];
+                    s1[k][lane] = s2[k][lane];
+                    s2[k][lane] = coefficient[k][lane] * y - u[lane];
+                    u[lane] = y;
+                }
+
+            const auto pl = delayedLeft, pr = delayedRight;
+            delayedLeft = u[0];
+            delayedRight = u[2];
+            value[i] = std::max (std::sqrt (u[1] * u[1] + pl * pl), std::sqrt (u[3] * u[3] + pr * pr));
+        }
+    }
+
+    for (int k = 0; k < 4; ++k)
+        for (int lane = 0; lane < lanes; ++lane)
+        {
+            auto& section = pairs[lane / 2]->sections[k + 4 * (lane % 2)];
+            section.s1 = s1[k][lane];
+            section.s2 = s2[k][lane];
+        }
+
+    pairLeft.delayedA = delayedLeft;
+    pairRight.delayedA = delayedRight;
+}
+
+// The K-weighted peak of the Loudness detection: max(|yl|, |yr|) of the pair
+// after the shelf and the high-pass, with the filters run on local copies.
+forcedinline void kWeightedValues (Biquad& shelfLeft, Biquad& shelfRight, Biquad& highPassLeft, Biquad& highPassRight,
+                                   const float* l, const float* r, float* value, int count) noexcept
+{
+    auto shelfL = shelfLeft, shelfR = shelfRight, highPassL = highPassLeft, highPassR = highPassRight;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto yl = highPassL.process (shelfL.process (l[i]));
+        const auto yr = highPassR.process (shelfR.process (r[i]));
+        value[i] = std::max (std::abs (yl), std::abs (yr));
+    }
+
+    shelfLeft = shelfL;
+    shelfRight = shelfR;
+    highPassLeft = highPassL;
+    highPassRight = highPassR;
+}
+
+// The running RMS of the values, in place, as rmsWindow computes it.
+forcedinline void runningRms (float* ring, double& runningSum, int& nextIndex, int length, float* value,
+                              int count) noexcept
+{
+    auto sum = runningSum;
+    auto index = nextIndex;
+    const auto floatLength = static_cast<float> (length);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto q = value[i] * value[i];
+        sum += static_cast<double> (q - ring[index]);
+        ring[index] = q;
+        if (++index >= length)
+            index = 0;
+        value[i] = std::sqrt (std::max (static_cast<float> (sum) / floatLength, 0.0f));
+    }
+
+    runningSum = sum;
+    nextIndex = index;
+}
+
+// The Precise envelope of each value (updateEnvelope in mode 0).
+forcedinline void preciseEnvelopes (float& envelopeState, float attack, float release, const float* value,
+                                    float* envelope, int count) noexcept
+{
+    auto env = envelopeState;
+
+    for (int i = 0; i < count; ++i)
+        envelope[i] = env = attackReleaseStep (env, value[i], attack, release);
+
+    envelopeState = env;
+}
+
+// The FET envelope of each value: the Precise step on the value pushed up by
+// its own level (updateEnvelope in mode 2).
+forcedinline void fetEnvelopes (float& envelopeState, float attack, float release, const float* value,
+                                float* envelope, int count) noexcept
+{
+    auto env = envelopeState;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto x = value[i];
+        envelope[i] = env = attackReleaseStep (env, (x * 0.08f + 1.0f) * x, attack, release);
+    }
+
+    envelopeState = env;
+}
+
+// The Opto envelope of each value: a fast and a slow envelope that rise with
+// the attack and decay towards 0 whatever the value is, weighted 0.4 and 0.6
+// (updateEnvelope in mode 1). Both candidate steps are formed and one chosen,
+// which keeps the comparisons off the dependency chains.
+forcedinline void optoEnvelopes (float& fastState, float& slowState, float attack, float fastRelease,
+                                 float slowRelease, const float* value, float* envelope, int count) noexcept
+{
+    auto fast = fastState, slow = slowState;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto x = value[i];
+        const auto fastRising = onePoleStep (fast, x, attack);
+        const auto fastFalling = fast * fastRelease;
+        const auto slowRising = onePoleStep (slow, x, attack);
+        const auto slowFalling = slow * slowRelease;
+        fast = x > fast ? fastRising : fastFalling;
+        slow = x > slow ? slowRising : slowFalling;
+        envelope[i] = 0.4f * fast + 0.6f * slow;
+    }
+
+    fastState = fast;
+    slowState = slow;
+}
+
+// The level in dB of each envelope value, as processSample computes it. A
+// loop of its own so the logarithms run without waiting for anything.
+forcedinline void levelsInDb (const float* envelope, float* levelDb, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const auto e = envelope[i];
+        levelDb[i] = e > silenceAmplitude ? 20.0f * std::log10 (e) : -120.0f;
+    }
+}
+} // namespace
+
+// The detector value of each pair of the chunk, by detection type, as
+// detectorValue computes it.
+forcedinline void CompressorEngine::computeDetectorValues (Chunk& chunk) noexcept
+{
+    switch (detectionType)
+    {
+        case 1:
+            analyticValues (hilbertL, hilbertR, chunk.gainedLeft, chunk.gainedRight, chunk.value, chunk.count);
+            break;
+
+        case 2:
+            peakValues (chunk.gainedLeft, chunk.gainedRight, chunk.value, chunk.count);
+            runningRms (rmsRing, rmsSum, rmsIndex, rmsLength, chunk.value, chunk.count);
+            break;
+
+        case 3:
+            kWeightedValues (kShelfL, kShelfR, kHighPassL, kHighPassR, chunk.gainedLeft, chunk.gainedRight,
+                             chunk.value, chunk.count);
+            runningRms (rmsRing, rmsSum, rmsIndex, rmsLength, chunk.value, chunk.count);
+            break;
+
+        default:
+            peakValues (chunk.gainedLeft, chunk.gainedRight, chunk.value, chunk.count);
+            break;
+    }
+}
+
+// The envelope of each detector value of the chunk for the modes other than
+// Vari-Mu, and the ratio in force, which for them is the setting.
+forcedinline void CompressorEngine::computeEnvelopes (Chunk& chunk) noexcept
+{
+    switch (detectorMode)
+    {
+        case 1:
+            optoEnvelopes (optoFast, optoSlow, attackCoef, optoFastReleaseCoef, optoSlowReleaseCoef, chunk.value,
+                           chunk.envelope, chunk.count);
+            break;
+
+        case 2:
+            fetEnvelopes (envFet, attackCoef, releaseCoef, chunk.value, chunk.envelope, chunk.count);
+            break;
+
+        default:
+            preciseEnvelopes (envPrecise, attackCoef, releaseCoef, chunk.value, chunk.envelope, chunk.count);
+            break;
+    }
+
+    std::fill (chunk.ratioInForce, chunk.ratioInForce + chunk.count, ratio);
+}
+
+// Vari-Mu: the envelope, the ratio in force and the gain of the chunk in one
+// loop. Its envelope step needs the level of the envelope it starts from, so
+// every step waits for a logarithm of the one before: a dependency chain that
+// the rest of the work runs alongside. The detector value of the sample and
+// the gain of the sample before are computed in the same iteration; the gain
+// needs the previous sample's level, which is the level just computed for the
+// step (the same expression of the same value), so it is not computed a
+// second time. The Analytic values are taken beforehand by the vector stage
+// (valuesReady); the other types are detected inside the loop.
+forcedinline void CompressorEngine::variMuEnvelopesAndGains (Chunk& chunk, GainStage& gains,
+                                                             bool valuesReady) noexcept
+{
+    auto env = envVariMu, currentRatio = variMuCurrentRatio;
+    const auto attack = attackCoef, release = releaseCoef;
+    const auto muThreshold = variMuThreshold, muRatio = variMuRatio;
+    const auto count = chunk.count;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto x = valuesReady ? chunk.value[i] : detectorValue (chunk.gainedLeft[i], chunk.gainedRight[i]);
+        const auto s = (x * 0.04f + 1.0f) * x;
+        const auto d = env > silenceAmplitude ? 20.0f * std::log10 (env) : -100.0f;
+
+        if (i > 0)
+            gains.apply (i - 1, env > silenceAmplitude ? d : -120.0f);
+
+        const auto t = std::min (std::max (d - muThreshold, 0.0f) / 24.0f, 1.0f);
+        const auto k = 1.0f - (t * 0.75f + 0.25f);
+        currentRatio = (muRatio - 1.5f) * t + 1.5f;
+        // Both coefficients are formed and one result is chosen: the same
+        // value as choosing the coefficient first, with the comparison off
+        // the chain.
+        const auto rising = onePoleStep (env, s, (1.0f - attack) * k + attack);
+        const auto falling = onePoleStep (env, s, (1.0f - release) * k + release);
+        env = s > env ? rising : falling;
+        chunk.ratioInForce[i] = currentRatio;
+    }
+
+    envVariMu = env;
+    variMuCurrentRatio = currentRatio;
+
+    if (count > 0)
+        gains.apply (count - 1, env > silenceAmplitude ? 20.0f * std::log10 (env) : -120.0f);
+}
+
 BlockSummary CompressorEngine::processBlock (float* left, float* right, int numSamples) noexcept
 {
-    constexpr int chunkSize = 64;
-    float gainedLeft[chunkSize], gainedRight[chunkSize], makeup[chunkSize], value[chunkSize];
-    float envelope[chunkSize], ratioInForce[chunkSize], levelDb[chunkSize];
     BlockSummary summary;
+    Chunk chunk;
 
-    for (int start = 0; start < numSamples; start += chunkSize)
+    for (int start = 0; start < numSamples; start += Chunk::capacity)
     {
-        const auto count = std::min (chunkSize, numSamples - start);
-        const auto* inLeft = left + start;
-        const auto* inRight = right + start;
+        chunk.left = left + start;
+        chunk.right = right + start;
+        chunk.count = std::min (Chunk::capacity, numSamples - start);
 
-        // 1. Input peak and the smoothed gains. A smoothed gain whose next step
-        //    leaves it unchanged stays unchanged for every later step with the
-        //    same target, so a settled gain is not stepped sample by sample.
-        auto inputPeak = summary.inputPeak;
-        for (int i = 0; i < count; ++i)
-            inputPeak = std::max (inputPeak, std::max (std::abs (inLeft[i]), std::abs (inRight[i])));
-        summary.inputPeak = inputPeak;
+        // The input peak, then the smoothed gains.
+        summary.inputPeak = largestMagnitude (chunk.left, chunk.right, chunk.count, summary.inputPeak);
+        applySmoothedGain (chunk.left, chunk.right, chunk.gainedLeft, chunk.gainedRight, chunk.count,
+                           inputGainCurrent, inputGainTarget, smoothingCoef);
+        smoothedGains (chunk.makeup, chunk.count, makeupCurrent, makeupTarget, smoothingCoef);
 
-        {
-            auto gain = inputGainCurrent;
-            const auto target = inputGainTarget, coefficient = smoothingCoef;
-
-            if (smoothingStep (gain, target, coefficient) == gain)
-            {
-                for (int i = 0; i < count; ++i)
-                {
-                    gainedLeft[i] = gain * inLeft[i];
-                    gainedRight[i] = gain * inRight[i];
-                }
-            }
-            else
-            {
-                for (int i = 0; i < count; ++i)
-                {
-                    gain = smoothingStep (gain, target, coefficient);
-                    gainedLeft[i] = gain * inLeft[i];
-                    gainedRight[i] = gain * inRight[i];
-                }
-            }
-
-            inputGainCurrent = gain;
-        }
-
-        {
-            auto gain = makeupCurrent;
-            const auto target = makeupTarget, coefficient = smoothingCoef;
-
-            if (smoothingStep (gain, target, coefficient) == gain)
-            {
-                std::fill (makeup, makeup + count, gain);
-            }
-            else
-            {
-                for (int i = 0; i < count; ++i)
-                    makeup[i] = gain = smoothingStep (gain, target, coefficient);
-            }
-
-            makeupCurrent = gain;
-        }
-
-        // 2. The detector value of each pair, by detection type. Vari-Mu takes
-        //    its values inside its own loop (below), except the vector-friendly
-        //    Analytic ones.
-        const auto valuesInVariMuLoop = detectorMode == 3 && detectionType != 1;
-
-        switch (valuesInVariMuLoop ? -1 : detectionType)
-        {
-            case 1:
-            {
-                // The four all-pass chains (left A, left B, right A, right B)
-                // run side by side as the four lanes of one vector register;
-                // every lane computes exactly what hilbertEnvelope computes.
-                constexpr int lanes = 4;
-                alignas (16) float coefficient[4][lanes], s1[4][lanes], s2[4][lanes];
-                HilbertPair* pairs[2] { &hilbertL, &hilbertR };
-
-                for (int k = 0; k < 4; ++k)
-                    for (int lane = 0; lane < lanes; ++lane)
-                    {
-                        const auto& section = pairs[lane / 2]->sections[k + 4 * (lane % 2)];
-                        coefficient[k][lane] = section.coefficient;
-                        s1[k][lane] = section.s1;
-                        s2[k][lane] = section.s2;
-                    }
-
-                auto delayedLeft = hilbertL.delayedA, delayedRight = hilbertR.delayedA;
-
-                if constexpr (Lanes::size() == lanes)
-                {
-                    Lanes c[4], state1[4], state2[4];
-                    for (int k = 0; k < 4; ++k)
-                    {
-                        c[k] = Lanes::fromRawArray (coefficient[k]);
-                        state1[k] = Lanes::fromRawArray (s1[k]);
-                        state2[k] = Lanes::fromRawArray (s2[k]);
-                    }
-
-                    for (int i = 0; i < count; ++i)
-                    {
-                        alignas (16) float input[lanes] { gainedLeft[i], gainedLeft[i], gainedRight[i], gainedRight[i] };
-                        auto u = Lanes::fromRawArray (input);
-
-                        for (int k = 0; k < 4; ++k)
-                        {
-                            const auto y = c[k] * u + state1[k];
-                            state1[k] = state2[k];
-                            state2[k] = c[k] * y - u;
-                            u = y;
-                        }
-
-                        alignas (16) float out[lanes];
-                        u.copyToRawArray (out);
-                        const auto pl = delayedLeft, pr = delayedRight;
-                        delayedLeft = out[0];
-                        delayedRight = out[2];
-                        value[i] = std::max (std::sqrt (out[1] * out[1] + pl * pl), std::sqrt (out[3] * out[3] + pr * pr));
-                    }
-
-                    for (int k = 0; k < 4; ++k)
-                    {
-                        state1[k].copyToRawArray (s1[k]);
-                        state2[k].copyToRawArray (s2[k]);
-                    }
-                }
-                else
-                {
-                    for (int i = 0; i < count; ++i)
-                    {
-                        float u[lanes] { gainedLeft[i], gainedLeft[i], gainedRight[i], gainedRight[i] };
-
-                        for (int k = 0; k < 4; ++k)
-                            for (int lane = 0; lane < lanes; ++lane)
-                            {
-                                const auto y = coefficient[k][lane] * u[lane] + s1[k][lane];
-                                s1[k][lane] = s2[k][lane];
-                                s2[k][lane] = coefficient[k][lane] * y - u[lane];
-                                u[lane] = y;
-                            }
-
-                        const auto pl = delayedLeft, pr = delayedRight;
-                        delayedLeft = u[0];
-                        delayedRight = u[2];
-                        value[i] = std::max (std::sqrt (u[1] * u[1] + pl * pl), std::sqrt (u[3] * u[3] + pr * pr));
-                    }
-                }
-
-                for (int k = 0; k < 4; ++k)
-                    for (int lane = 0; lane < lanes; ++lane)
-                    {
-                        auto& section = pairs[lane / 2]->sections[k + 4 * (lane % 2)];
-                        section.s1 = s1[k][lane];
-                        section.s2 = s2[k][lane];
-                    }
-
-                hilbertL.delayedA = delayedLeft;
-                hilbertR.delayedA = delayedRight;
-                break;
-            }
-
-            case 2:
-            case 3:
-            {
-                if (detectionType == 3)
-                {
-                    auto shelfL = kShelfL, shelfR = kShelfR, highPassL = kHighPassL, highPassR = kHighPassR;
-                    for (int i = 0; i < count; ++i)
-                    {
-                        const auto yl = highPassL.process (shelfL.process (gainedLeft[i]));
-                        const auto yr = highPassR.process (shelfR.process (gainedRight[i]));
-                        value[i] = std::max (std::abs (yl), std::abs (yr));
-                    }
-                    kShelfL = shelfL;
-                    kShelfR = shelfR;
-                    kHighPassL = highPassL;
-                    kHighPassR = highPassR;
-                }
-                else
-                {
-                    for (int i = 0; i < count; ++i)
-                        value[i] = std::max (std::abs (gainedLeft[i]), std::abs (gainedRight[i]));
-                }
-
-                // The running RMS, as rmsWindow computes it.
-                auto sum = rmsSum;
-                auto index = rmsIndex;
-                const auto length = rmsLength;
-                const auto floatLength = static_cast<float> (length);
-
-                for (int i = 0; i < count; ++i)
-                {
-                    const auto q = value[i] * value[i];
-                    sum += static_cast<double> (q - rmsRing[index]);
-                    rmsRing[index] = q;
-                    if (++index >= length)
-                        index = 0;
-                    value[i] = std::sqrt (std::max (static_cast<float> (sum) / floatLength, 0.0f));
-                }
-
-                rmsSum = sum;
-                rmsIndex = index;
-                break;
-            }
-
-            case -1:
-                break;
-
-            default:
-                for (int i = 0; i < count; ++i)
-                    value[i] = std::max (std::abs (gainedLeft[i]), std::abs (gainedRight[i]));
-                break;
-        }
-
-        auto* outLeft = left + start;
-        auto* outRight = right + start;
-        auto minGainChange = summary.minGainChange, outputPeak = summary.outputPeak;
-        const auto threshold = thresholdDb, knee = kneeDb;
-
-        // The gain computer and the gain for sample i at the level levelDb,
-        // applied with the makeup; 10^0 is exactly 1.
-        const auto applyGain = [&] (int i, float level) noexcept
-        {
-            const auto g = computeGainChange (level, threshold, ratioInForce[i], knee);
-            const auto G = g == 0.0f ? 1.0f : dbToGain (g);
-            const auto l = G * gainedLeft[i] * makeup[i];
-            const auto r = G * gainedRight[i] * makeup[i];
-
-            // A mono channel passed as both gets the same value twice.
-            outRight[i] = r;
-            outLeft[i] = l;
-
-            minGainChange = std::min (minGainChange, g);
-            outputPeak = std::max (outputPeak, std::max (std::abs (l), std::abs (r)));
-        };
+        GainStage gains { chunk, thresholdDb, kneeDb, summary.minGainChange, summary.outputPeak };
 
         if (detectorMode == 3)
         {
-            // Vari-Mu. Its envelope step needs the level of the envelope it
-            // starts from, so every step waits for a logarithm of the one
-            // before: a dependency chain that the rest of the work runs
-            // alongside. The detector value of the sample and the gain of the
-            // sample before are computed in the same iteration. That level
-            // is the previous sample's own level (the same expression of the
-            // same value), so it is not computed a second time.
-            auto env = envVariMu, currentRatio = variMuCurrentRatio;
-            const auto attack = attackCoef, release = releaseCoef;
-            const auto muThreshold = variMuThreshold, muRatio = variMuRatio;
+            // Vari-Mu detects inside its own loop, except the vector-friendly
+            // Analytic type.
+            const auto valuesReady = detectionType == 1;
 
-            for (int i = 0; i < count; ++i)
-            {
-                const auto x = valuesInVariMuLoop ? detectorValue (gainedLeft[i], gainedRight[i]) : value[i];
-                const auto s = (x * 0.04f + 1.0f) * x;
-                const auto d = env > silenceAmplitude ? 20.0f * std::log10 (env) : -100.0f;
+            if (valuesReady)
+                computeDetectorValues (chunk);
 
-                if (i > 0)
-                    applyGain (i - 1, env > silenceAmplitude ? d : -120.0f);
-
-                const auto t = std::min (std::max (d - muThreshold, 0.0f) / 24.0f, 1.0f);
-                const auto k = 1.0f - (t * 0.75f + 0.25f);
-                currentRatio = (muRatio - 1.5f) * t + 1.5f;
-                // Both coefficients are formed and one result is chosen: the
-                // same value as choosing the coefficient first, with the
-                // comparison off the chain.
-                const auto rising = onePoleStep (env, s, (1.0f - attack) * k + attack);
-                const auto falling = onePoleStep (env, s, (1.0f - release) * k + release);
-                env = s > env ? rising : falling;
-                ratioInForce[i] = currentRatio;
-            }
-
-            envVariMu = env;
-            variMuCurrentRatio = currentRatio;
-
-            if (count > 0)
-                applyGain (count - 1, env > silenceAmplitude ? 20.0f * std::log10 (env) : -120.0f);
-
-            summary.minGainChange = minGainChange;
-            summary.outputPeak = outputPeak;
-            continue;
+            variMuEnvelopesAndGains (chunk, gains, valuesReady);
         }
-
-        // 3. The envelope, by detector mode.
-        switch (detectorMode)
+        else
         {
-            case 1:
-            {
-                auto fast = optoFast, slow = optoSlow;
-                const auto attack = attackCoef, fastRelease = optoFastReleaseCoef, slowRelease = optoSlowReleaseCoef;
-                for (int i = 0; i < count; ++i)
-                {
-                    const auto x = value[i];
-                    const auto fastRising = onePoleStep (fast, x, attack);
-                    const auto fastFalling = fast * fastRelease;
-                    const auto slowRising = onePoleStep (slow, x, attack);
-                    const auto slowFalling = slow * slowRelease;
-                    fast = x > fast ? fastRising : fastFalling;
-                    slow = x > slow ? slowRising : slowFalling;
-                    envelope[i] = 0.4f * fast + 0.6f * slow;
-                }
-                optoFast = fast;
-                optoSlow = slow;
-                std::fill (ratioInForce, ratioInForce + count, ratio);
-                break;
-            }
+            // Detector values, envelopes, levels, then the gain computer and
+            // the gain, each in a loop of its own.
+            computeDetectorValues (chunk);
+            computeEnvelopes (chunk);
+            levelsInDb (chunk.envelope, chunk.levelDb, chunk.count);
 
-            case 2:
-            {
-                auto env = envFet;
-                const auto attack = attackCoef, release = releaseCoef;
-                for (int i = 0; i < count; ++i)
-                {
-                    const auto x = value[i];
-                    envelope[i] = env = attackReleaseStep (env, (x * 0.08f + 1.0f) * x, attack, release);
-                }
-                envFet = env;
-                std::fill (ratioInForce, ratioInForce + count, ratio);
-                break;
-            }
-
-            default:
-            {
-                auto env = envPrecise;
-                const auto attack = attackCoef, release = releaseCoef;
-                for (int i = 0; i < count; ++i)
-                    envelope[i] = env = attackReleaseStep (env, value[i], attack, release);
-                envPrecise = env;
-                std::fill (ratioInForce, ratioInForce + count, ratio);
-                break;
-            }
+            for (int i = 0; i < chunk.count; ++i)
+                gains.apply (i, chunk.levelDb[i]);
         }
 
-        // 4. The level of each envelope value, as processSample computes it.
-        for (int i = 0; i < count; ++i)
-        {
-            const auto e = envelope[i];
-            levelDb[i] = e > silenceAmplitude ? 20.0f * std::log10 (e) : -120.0f;
-        }
-
-        // 5. The gain computer and the gain.
-        for (int i = 0; i < count; ++i)
-            applyGain (i, levelDb[i]);
-
-        summary.minGainChange = minGainChange;
-        summary.outputPeak = outputPeak;
+        summary.minGainChange = gains.minGainChange;
+        summary.outputPeak = gains.outputPeak;
     }
 
     return summary;
