@@ -791,7 +791,7 @@ float CompressorEngine::detectorValue (float l, float r) noexcept
     }
 }
 
-float CompressorEngine::variMuStep (float x, float& startLevelDb) noexcept
+float CompressorEngine::variMuStep (float x) noexcept
 {
     const auto s = (x * 0.04f + 1.0f) * x;
     const auto d = envVariMu > silenceAmplitude ? 20.0f * std::log10 (envVariMu) : -100.0f;
@@ -801,7 +801,6 @@ float CompressorEngine::variMuStep (float x, float& startLevelDb) noexcept
     const auto c = s > envVariMu ? attackCoef : releaseCoef;
     const auto slowed = (1.0f - c) * k + c;
     envVariMu = onePoleStep (envVariMu, s, slowed);
-    startLevelDb = d;
     return envVariMu;
 }
 
@@ -829,10 +828,7 @@ float CompressorEngine::updateEnvelope (float x) noexcept
         }
 
         case 3:
-        {
-            float startLevelDb;
-            return variMuStep (x, startLevelDb);
-        }
+            return variMuStep (x);
 
         default:
             envPrecise = attackReleaseStep (envPrecise, x, attackCoef, releaseCoef);

@@ -131,11 +131,6 @@ struct CompressorEngine final
     // Single-value detection without the K-weighting and Hilbert filters.
     float detectMono (float x) noexcept;
 
-    // The detector value of this pair by detectionType, before the envelope.
-    float detectorValue (float l, float r) noexcept;
-    // The Vari-Mu envelope step; startLevelDb receives the level in dB of the
-    // envelope it started from (-100 for silence).
-    float variMuStep (float x, float& startLevelDb) noexcept;
 
     Biquad kShelfL, kShelfR, kHighPassL, kHighPassR;
     HilbertPair hilbertL, hilbertR;
@@ -170,6 +165,11 @@ struct CompressorEngine final
     float autoMakeupDb = 4.5f;
 
 private:
+    // The detector value of this pair by detectionType, before the envelope.
+    float detectorValue (float l, float r) noexcept;
+    // The Vari-Mu envelope step of updateEnvelope.
+    float variMuStep (float x) noexcept;
+
     // The stages of processBlock that work on the engine's own state, and the
     // working set of one chunk and its gain stage that they share; all defined
     // next to processBlock.
