@@ -810,14 +810,9 @@ float CompressorEngine::updateEnvelope (float x) noexcept
     {
         case 1:
         {
-            // The release decays towards 0 whatever x is.
-            const auto fastRising = onePoleStep (optoFast, x, attackCoef);
-            const auto fastFalling = optoFast * optoFastReleaseCoef;
-            const auto slowRising = onePoleStep (optoSlow, x, attackCoef);
-            const auto slowFalling = optoSlow * optoSlowReleaseCoef;
-            optoFast = x > optoFast ? fastRising : fastFalling;
-            optoSlow = x > optoSlow ? slowRising : slowFalling;
-            return 0.4f * optoFast + 0.6f * optoSlow;
+            float envelope;
+            optoEnvelopes (optoFast, optoSlow, attackCoef, optoFastReleaseCoef, optoSlowReleaseCoef, &x, &envelope, 1);
+            return envelope;
         }
 
         case 2:
