@@ -131,7 +131,6 @@ struct CompressorEngine final
     // Single-value detection without the K-weighting and Hilbert filters.
     float detectMono (float x) noexcept;
 
-
     Biquad kShelfL, kShelfR, kHighPassL, kHighPassR;
     HilbertPair hilbertL, hilbertR;
 

@@ -131,14 +131,19 @@ HostRun run (const juce::String& command, const juce::StringArray& arguments, co
     return ::testing::AssertionSuccess();
 }
 
-juce::var findByName (const juce::var& array, const juce::String& name)
+juce::var findByProperty (const juce::var& array, const juce::Identifier& property, const juce::String& value)
 {
     if (auto* items = array.getArray())
         for (const auto& item : *items)
-            if (item["name"].toString() == name)
+            if (item[property].toString() == value)
                 return item;
 
     return {};
+}
+
+juce::var findByName (const juce::var& array, const juce::String& name)
+{
+    return findByProperty (array, "name", name);
 }
 
 juce::File getOutputFolder()

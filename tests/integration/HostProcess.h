@@ -39,6 +39,7 @@ namespace HostProcess
 [[nodiscard]] ::testing::AssertionResult succeeded (const HostRun& run);
 
 // The entry of a JSON array whose "name" property equals name (void if none).
+[[nodiscard]] juce::var findByProperty (const juce::var& array, const juce::Identifier& property, const juce::String& value);
 [[nodiscard]] juce::var findByName (const juce::var& array, const juce::String& name);
 
 // Where tests may leave files for people to look at: the working folder,

@@ -28,14 +28,10 @@ const Setting settings[] {
     { "Auto Makeup", "On", "On", "autoMakeup", 1.0 },
 };
 
+// A PARAM entry of the chunk's tree by its parameter ID.
 juce::var findParam (const juce::var& params, const juce::String& id)
 {
-    if (auto* items = params.getArray())
-        for (const auto& item : *items)
-            if (item["id"].toString() == id)
-                return item;
-
-    return {};
+    return HostProcess::findByProperty (params, "id", id);
 }
 } // namespace
 
