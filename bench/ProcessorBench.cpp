@@ -158,7 +158,8 @@ int main (int argc, char** argv)
     // is the least disturbed one.
     const auto withMinimum = [] (benchmark::internal::Benchmark* b)
     {
-        b->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); });
+        b->ComputeStatistics ("min", [] (const std::vector<double>& v)
+                              { return *std::min_element (v.begin(), v.end()); });
     };
 
     for (int mode = 0; mode < DetectorMode.size(); ++mode)

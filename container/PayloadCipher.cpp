@@ -10,7 +10,7 @@ bool parsePublicKey (const juce::String& keyText, juce::RSAKey& key)
 {
     // The same split and parse juce::RSAKey does, checked first: RSAKey asserts
     // on a text without a comma and applyToValue asserts on a zero part.
-    if (!keyText.containsChar (','))
+    if (! keyText.containsChar (','))
         return false;
 
     juce::BigInteger exponent, modulus;
@@ -39,7 +39,7 @@ juce::MemoryBlock decipherPayload (const juce::MemoryBlock& payload, const juce:
     // A key text that cannot be used leaves the wrapped number as it is; the
     // result is then simply not the plaintext. A zero number stays zero.
     juce::RSAKey key;
-    if (parsePublicKey (keyText, key) && !contentKeyNumber.isZero())
+    if (parsePublicKey (keyText, key) && ! contentKeyNumber.isZero())
     {
         auto unwrapped = contentKeyNumber;
         if (key.applyToValue (unwrapped))

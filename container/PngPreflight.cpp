@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr juce::uint8 pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+constexpr juce::uint8 pngSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
 
 // libpng's own limits (its defaults for PNG_USER_WIDTH_MAX, PNG_USER_HEIGHT_MAX
 // and PNG_USER_CHUNK_MALLOC_MAX): past them it reports an error.
@@ -114,17 +114,17 @@ public:
         auto addPass = [&] (juce::uint64 w, juce::uint64 rows)
         {
             if (w > 0 && rows > 0)
-                passes[numPasses++] = {1 + (w * bitsPerPixel + 7) / 8, rows};
+                passes[numPasses++] = { 1 + (w * bitsPerPixel + 7) / 8, rows };
         };
 
-        if (!h.interlaced)
+        if (! h.interlaced)
         {
             addPass (h.width, h.height);
             return;
         }
 
-        static constexpr int x0[] = {0, 4, 0, 2, 0, 1, 0}, y0[] = {0, 0, 4, 0, 2, 0, 1};
-        static constexpr int dx[] = {8, 8, 4, 4, 2, 2, 1}, dy[] = {8, 8, 8, 4, 4, 2, 2};
+        static constexpr int x0[] = { 0, 4, 0, 2, 0, 1, 0 }, y0[] = { 0, 0, 4, 0, 2, 0, 1 };
+        static constexpr int dx[] = { 8, 8, 4, 4, 2, 2, 1 }, dy[] = { 8, 8, 8, 4, 4, 2, 2 };
         for (int p = 0; p < 7; ++p)
         {
             const auto w = h.width > (juce::uint32) x0[p] ? (h.width - (juce::uint32) x0[p] + (juce::uint32) dx[p] - 1) / (juce::uint32) dx[p] : 0u;
@@ -136,7 +136,7 @@ public:
     // Consumes decompressed bytes; false at the first invalid filter byte.
     bool consume (const juce::uint8* bytes, size_t n)
     {
-        for (size_t i = 0; i < n && !complete();)
+        for (size_t i = 0; i < n && ! complete();)
         {
             const auto& pass = passes[currentPass];
             if (posInRow == 0 && bytes[i] > 4)
@@ -166,7 +166,7 @@ private:
     {
         juce::uint64 rowBytes = 0, rows = 0;
     };
-    std::array<Pass, 7> passes{};
+    std::array<Pass, 7> passes {};
     size_t numPasses = 0;
     size_t currentPass = 0;
     juce::uint64 rowInPass = 0, posInRow = 0;
@@ -190,7 +190,7 @@ public:
         stream.next_in = const_cast<Bytef*> (data);
         stream.avail_in = length;
 
-        while (ok && !ended && stream.avail_in > 0)
+        while (ok && ! ended && stream.avail_in > 0)
             pump();
 
         return ok;
@@ -217,7 +217,7 @@ private:
     }
 
     RowChecker rows;
-    z_stream stream{};
+    z_stream stream {};
     bool ok = false, ended = false;
 };
 } // namespace
@@ -241,7 +241,7 @@ bool isDecodablePng (const void* data, size_t size)
         const auto length = bigEndian32 (bytes + pos);
         const auto type = bigEndian32 (bytes + pos + 4);
         const auto* typeBytes = bytes + pos + 4;
-        if (!(isLetter (typeBytes[0]) && isLetter (typeBytes[1]) && isLetter (typeBytes[2]) && isLetter (typeBytes[3])))
+        if (! (isLetter (typeBytes[0]) && isLetter (typeBytes[1]) && isLetter (typeBytes[2]) && isLetter (typeBytes[3])))
             return false;
 
         const auto limit = type == typeIDAT && seenHeader ? maxIdatLength (header) : (juce::uint64) maxAncillaryChunkLength;
@@ -254,9 +254,9 @@ bool isDecodablePng (const void* data, size_t size)
         if ((juce::uint32) crc != storedCrc)
             return false;
 
-        if (!seenHeader)
+        if (! seenHeader)
         {
-            if (type != typeIHDR || !parseHeader (body, length, header))
+            if (type != typeIHDR || ! parseHeader (body, length, header))
                 return false;
             seenHeader = true;
         }
@@ -272,11 +272,11 @@ bool isDecodablePng (const void* data, size_t size)
         }
         else if (type == typeIDAT)
         {
-            if (idatDone || (header.colourType == 3 && !seenPalette))
+            if (idatDone || (header.colourType == 3 && ! seenPalette))
                 return false;
             if (idat == nullptr)
                 idat = std::make_unique<IdatStream> (header);
-            if (length > 0 && !idat->feed (body, length))
+            if (length > 0 && ! idat->feed (body, length))
                 return false;
         }
         else if (type == typeIEND)

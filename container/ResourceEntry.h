@@ -8,7 +8,7 @@
 namespace ResourceFormat
 {
 // "QELRES" and two zero bytes, compared in full.
-inline constexpr char magic[8] = {'Q', 'E', 'L', 'R', 'E', 'S', 0, 0};
+inline constexpr char magic[8] = { 'Q', 'E', 'L', 'R', 'E', 'S', 0, 0 };
 inline constexpr juce::uint16 majorVersion = 1;
 inline constexpr juce::uint16 minorVersion = 0;
 
@@ -31,7 +31,7 @@ struct ResourceEntry
 {
     // UTF-8 bytes, zero-padded. The name ends at its first zero byte, or after
     // all 64 bytes when none is zero; it never runs on into `type`.
-    char name[ResourceFormat::nameSize]{};
+    char name[ResourceFormat::nameSize] {};
     juce::uint32 type = 0;        // the caller's tag, never interpreted here
     juce::uint32 flags = 0;       // ResourceFormat::flagCompressed | flagEnciphered
     juce::uint64 offset = 0;      // payload position from the start of the file

@@ -16,7 +16,7 @@ constexpr juce::uint64 maxStoredSize = (juce::uint64) 1 << 31;
 template <typename T>
 T readLittleEndian (juce::InputStream& in)
 {
-    juce::uint8 bytes[sizeof (T)]{};
+    juce::uint8 bytes[sizeof (T)] {};
     if (in.read (bytes, (int) sizeof (T)) != (int) sizeof (T))
         return 0;
 
@@ -53,20 +53,20 @@ bool ResourceFile::open (const juce::File& containerFile, juce::String& error)
 
     const auto path = file.getFullPathName();
 
-    if (path.isEmpty() || !file.existsAsFile())
+    if (path.isEmpty() || ! file.existsAsFile())
     {
         error = "Resource file not found:\n" + path;
         return false;
     }
 
     juce::FileInputStream in (file);
-    if (!in.openedOk())
+    if (! in.openedOk())
     {
         error = "Could not open resource file:\n" + path;
         return false;
     }
 
-    char magic[sizeof (ResourceFormat::magic)]{};
+    char magic[sizeof (ResourceFormat::magic)] {};
     if (in.read (magic, (int) sizeof (magic)) != (int) sizeof (magic) || std::memcmp (magic, ResourceFormat::magic, sizeof (magic)) != 0)
     {
         error = "Not a valid .qel resource file:\n" + path;
@@ -118,7 +118,7 @@ juce::MemoryBlock ResourceFile::readEntry (const juce::String& entryName, const 
 
 juce::MemoryBlock ResourceFile::readEntryByName (const char* nameBytes, size_t numNameBytes, const juce::String& keyText) const
 {
-    if (!loaded)
+    if (! loaded)
         return {};
 
     const ResourceEntry* found = nullptr;
@@ -135,7 +135,7 @@ juce::MemoryBlock ResourceFile::readEntryByName (const char* nameBytes, size_t n
         return {};
 
     juce::FileInputStream in (file);
-    if (!in.openedOk())
+    if (! in.openedOk())
         return {};
 
     // Checked before anything is allocated, and without offset + size, which
@@ -147,7 +147,7 @@ juce::MemoryBlock ResourceFile::readEntryByName (const char* nameBytes, size_t n
     juce::MemoryBlock block;
     if (found->storedSize > 0)
     {
-        if (!in.setPosition ((juce::int64) found->offset))
+        if (! in.setPosition ((juce::int64) found->offset))
             return {};
 
         block.setSize ((size_t) found->storedSize);
@@ -172,7 +172,7 @@ juce::Image ResourceFile::loadImage (const juce::String& entryName) const
 
     // JUCE's PNG reader crashes on any libpng error, so only files that decode
     // cleanly reach it.
-    if (!isDecodablePng (data.getData(), data.getSize()))
+    if (! isDecodablePng (data.getData(), data.getSize()))
         return {};
 
     juce::MemoryInputStream in (data, false);

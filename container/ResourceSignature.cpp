@@ -30,7 +30,7 @@ juce::String signatureText (const juce::MemoryBlock& data)
 
 bool ResourceFile::verifySignature (const juce::String& publicKeyText, juce::String& error, bool requireSigned) const
 {
-    if (!loaded)
+    if (! loaded)
     {
         error = "Resource file is not loaded";
         return false;
@@ -44,9 +44,9 @@ bool ResourceFile::verifySignature (const juce::String& publicKeyText, juce::Str
     for (const auto& entry : entries)
         hasSignatureEntry = hasSignatureEntry || entry.hasName (sigName, sigNameLength);
 
-    if (!hasSignatureEntry)
+    if (! hasSignatureEntry)
     {
-        if (!requireSigned)
+        if (! requireSigned)
             return true;
 
         error = "Resource file is not signed: " + path;

@@ -44,7 +44,7 @@ bool writeContainer (juce::OutputStream& out, const juce::Array<ResourceItem>& i
 
     for (int i = 0; ok && i < items.size(); ++i)
     {
-        char name[ResourceFormat::nameSize]{};
+        char name[ResourceFormat::nameSize] {};
         const auto utf8 = items.getReference (i).name.toUTF8();
         std::memcpy (name, utf8.getAddress(), juce::jmin (utf8.sizeInBytes() - 1, ResourceFormat::nameSize - 1));
 
@@ -64,12 +64,12 @@ bool gzipCompressBlock (const juce::MemoryBlock& input, juce::MemoryBlock& outpu
     juce::MemoryOutputStream compressed;
     {
         juce::GZIPCompressorOutputStream gzip (compressed, 9, juce::GZIPCompressorOutputStream::windowBitsGZIP);
-        if (!input.isEmpty())
+        if (! input.isEmpty())
             gzip.write (input.getData(), input.getSize());
         gzip.flush();
     }
     output = compressed.getMemoryBlock();
-    return !output.isEmpty();
+    return ! output.isEmpty();
 }
 
 bool writeResourceFile (const juce::File& target, const juce::Array<ResourceItem>& items, juce::String& error)
@@ -84,7 +84,7 @@ bool writeResourceFile (const juce::File& target, const juce::Array<ResourceItem
         auto& payload = payloads[(size_t) i];
 
         payload.compressed = gzipCompressBlock (data, payload.stored);
-        if (!payload.compressed)
+        if (! payload.compressed)
             payload.stored = data;
 
         payload.contentSize = (juce::uint64) data.getSize();
@@ -95,7 +95,7 @@ bool writeResourceFile (const juce::File& target, const juce::Array<ResourceItem
     const auto temp = tempFileFor (target);
 
     auto out = std::make_unique<juce::FileOutputStream> (temp, 16384);
-    if (!out->openedOk())
+    if (! out->openedOk())
     {
         error = "Cannot open for writing: " + temp.getFullPathName();
         return false;
@@ -114,7 +114,7 @@ bool writeResourceFile (const juce::File& target, const juce::Array<ResourceItem
     out.reset();
     ok = ok && temp.getSize() == (juce::int64) runningOffset;
 
-    if (!ok)
+    if (! ok)
     {
         temp.deleteFile();
         error = "Cannot write temp file: " + temp.getFullPathName();
@@ -127,7 +127,7 @@ bool writeResourceFile (const juce::File& target, const juce::Array<ResourceItem
         return true;
 
     target.deleteFile();
-    if (!target.exists() && temp.moveFileTo (target))
+    if (! target.exists() && temp.moveFileTo (target))
         return true;
 
     error = "Cannot rename temp file to: " + target.getFullPathName();

@@ -168,7 +168,7 @@ void CompressorEngine::setSampleRate (double newSampleRate) noexcept
     // value there, so it follows the detector sample by sample.
     const auto window = newSampleRate * 0.02;
     rmsLength = window >= static_cast<double> (rmsCapacity - 1) ? rmsCapacity - 1
-              : window >= 1.0                                   ? static_cast<int> (window)
+                : window >= 1.0                                 ? static_cast<int> (window)
                                                                 : 1;
 
     reset();

@@ -12,11 +12,11 @@
 // two different blocks.
 struct MeterSnapshot final
 {
-    std::atomic<float> inputLevelDb { -100.0f };   // peak of the block's input after the input gain, dB
-    std::atomic<float> gainReductionDb { 0.0f };   // smallest gain change of the block, dB, never above 0
-    std::atomic<float> outputLevelDb { -100.0f };  // peak of the block's processed output, dB
+    std::atomic<float> inputLevelDb { -100.0f };    // peak of the block's input after the input gain, dB
+    std::atomic<float> gainReductionDb { 0.0f };    // smallest gain change of the block, dB, never above 0
+    std::atomic<float> outputLevelDb { -100.0f };   // peak of the block's processed output, dB
     std::atomic<float> detectorLevelDb { -100.0f }; // the detector envelope at the end of the block, dB
-    std::atomic<float> displayRatio { 1.5f };      // the ratio in force at the end of the block
+    std::atomic<float> displayRatio { 1.5f };       // the ratio in force at the end of the block
 
     static_assert (std::atomic<float>::is_always_lock_free, "meter fields must be lock-free");
 };

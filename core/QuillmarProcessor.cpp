@@ -9,8 +9,8 @@
 namespace
 {
 // The parameters the processor listens to, in the order it registers.
-constexpr const char* parameterIds[] { "inputGain", "threshold", "ratio",        "kneeWidth",     "attack",
-                                       "release",   "makeupGain", "detectorMode", "detectionType", "autoMakeup" };
+constexpr const char* parameterIds[] { "inputGain", "threshold", "ratio", "kneeWidth", "attack",
+                                       "release", "makeupGain", "detectorMode", "detectionType", "autoMakeup" };
 
 // A choice value as the engine's index: 1, 2 and 3 stand for themselves,
 // anything else (which the parameter tree never produces) selects index 0.
@@ -27,8 +27,8 @@ int choiceIndex (float value) noexcept
 QuillmarProcessor::QuillmarProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "Parameters", createParameterLayout())
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , apvts (*this, nullptr, "Parameters", createParameterLayout())
 {
     for (const auto* id : parameterIds)
         apvts.addParameterListener (id, this);
@@ -82,7 +82,8 @@ void QuillmarProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
 void QuillmarProcessor::updateParameters() noexcept
 {
-    const auto raw = [this] (const char* id) { return apvts.getRawParameterValue (id)->load(); };
+    const auto raw = [this] (const char* id)
+    { return apvts.getRawParameterValue (id)->load(); };
 
     engine.inputGainTarget = std::pow (10.0f, raw ("inputGain") * 0.05f);
 

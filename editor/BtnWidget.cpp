@@ -14,8 +14,7 @@ BtnWidget::~BtnWidget() = default;
 
 bool BtnWidget::hitTest (int x, int y)
 {
-    return juce::Component::hitTest (x, y)
-           && hitLeft < x && x < hitRight && hitTop < y && y < hitBottom;
+    return juce::Component::hitTest (x, y) && hitLeft < x && x < hitRight && hitTop < y && y < hitBottom;
 }
 
 void BtnWidget::updateHitBox()

@@ -24,9 +24,9 @@ public:
     void updateLinkedVisibility();
 
     int imageIndex = 0;
-    bool inverted = false; // draw frame 1 while off and frame 0 while on
+    bool inverted = false;                                    // draw frame 1 while off and frame 0 while on
     int hitLeft = 0, hitRight = 0, hitTop = 0, hitBottom = 0; // exclusive bounds
-    std::array<qel::VisibilityPair*, 6> links {}; // not owned; null entries are skipped
+    std::array<qel::VisibilityPair*, 6> links {};             // not owned; null entries are skipped
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BtnWidget)

@@ -212,8 +212,10 @@ void CompressorCurveDisplay::drawRangeBand (juce::Graphics& g) const
 
 void CompressorCurveDisplay::drawStaticCurves (juce::Graphics& g) const
 {
-    const DbMap toX = [this] (float db) { return dbToX (db); };
-    const DbMap toY = [this] (float db) { return dbToY (db); };
+    const DbMap toX = [this] (float db)
+    { return dbToX (db); };
+    const DbMap toY = [this] (float db)
+    { return dbToY (db); };
 
     auto curveFor = [&] (float r)
     {

@@ -28,12 +28,12 @@ struct VisibilityPair
 struct OverlayLabel
 {
     juce::String text;
-    int x = 0, y = 0;          // the anchor, in editor coordinates
+    int x = 0, y = 0; // the anchor, in editor coordinates
     float fontHeight = 12.0f;
     std::uint32_t colour = 0xffffffff;
-    int toggleIndex = -1;      // -1: always shown; else the place in the editor's toggles
-    int shownWhenState = 1;    // the toggle state (0 or 1) for which the label shows
-    bool centred = false;      // centred in an 80 x 14 box around the anchor, else left at it
+    int toggleIndex = -1;   // -1: always shown; else the place in the editor's toggles
+    int shownWhenState = 1; // the toggle state (0 or 1) for which the label shows
+    bool centred = false;   // centred in an 80 x 14 box around the anchor, else left at it
 };
 
 // Marks a control with its parameter: the property "qelParam" becomes the ID as

@@ -31,9 +31,9 @@ public:
     [[nodiscard]] juce::String getValueText() const;
 
     int mode;
-    float valueDb = -100.0f;   // the value shown; a ratio in meterModeRatio
-    float rangeLow = 1.5f;     // lower end of the ratio scale
-    float rangeHigh = 20.0f;   // upper end of the ratio scale
+    float valueDb = -100.0f; // the value shown; a ratio in meterModeRatio
+    float rangeLow = 1.5f;   // lower end of the ratio scale
+    float rangeHigh = 20.0f; // upper end of the ratio scale
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelMeter)

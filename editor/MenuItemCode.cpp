@@ -26,8 +26,7 @@ const qel::SkinImage& imageForMenuItem (const juce::String& text, int& frame)
     static const qel::SkinImage none;
 
     int imageIndex = 0, frameNumber = 0;
-    if (parseImageItemCode (text, imageIndex, frameNumber)
-        && static_cast<size_t> (imageIndex) < qel::skinImages.size())
+    if (parseImageItemCode (text, imageIndex, frameNumber) && static_cast<size_t> (imageIndex) < qel::skinImages.size())
     {
         frame = frameNumber;
         return qel::skinImages[static_cast<size_t> (imageIndex)];

@@ -10,8 +10,7 @@ class QuillmarProcessor;
 // skin's background, the curve display and the four meter rows in named slots,
 // and a 33 ms timer that carries the processor's meter readings and four
 // parameter values into them. Everything here runs on the message thread.
-class QuillmarEditor final : public qel::LayoutEditor
-    , private juce::Timer
+class QuillmarEditor final : public qel::LayoutEditor, private juce::Timer
 {
 public:
     // What the timer carries from one tick to the next. Each editor starts from

@@ -13,8 +13,8 @@ public:
     // Outside the hit box (when useHitBox is set) the knob takes no mouse hits.
     bool hitTest (int x, int y) override;
 
-    int imageIndex = 0;       // the filmstrip in qel::skinImages
-    juce::Image customImage;  // drawn instead of the filmstrip's image when valid; the frame geometry stays the filmstrip's
+    int imageIndex = 0;      // the filmstrip in qel::skinImages
+    juce::Image customImage; // drawn instead of the filmstrip's image when valid; the frame geometry stays the filmstrip's
     bool useHitBox = false;
     int hitLeft = 0, hitRight = 0, hitTop = 0, hitBottom = 0; // exclusive bounds, component pixels
 

@@ -131,10 +131,7 @@ juce::Slider::SliderLayout WidgetLookAndFeel::getSliderLayout (juce::Slider& sli
     layout.textBoxBounds = bounds;
 
     const auto style = slider.getSliderStyle();
-    const auto isVertical = style == juce::Slider::LinearVertical
-                            || style == juce::Slider::LinearBarVertical
-                            || style == juce::Slider::TwoValueVertical
-                            || style == juce::Slider::ThreeValueVertical;
+    const auto isVertical = style == juce::Slider::LinearVertical || style == juce::Slider::LinearBarVertical || style == juce::Slider::TwoValueVertical || style == juce::Slider::ThreeValueVertical;
     if (isVertical)
     {
         int frameHeight = 0;

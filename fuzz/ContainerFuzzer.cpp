@@ -59,20 +59,20 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     {
         file.deleteFile();
         juce::FileOutputStream out (file);
-        if (!out.openedOk() || (size > 0 && !out.write (data, size)))
+        if (! out.openedOk() || (size > 0 && ! out.write (data, size)))
             std::abort(); // the scratch folder is broken, not the input
     }
 
     ResourceFile container;
     juce::String error;
-    if (!container.open (file, error))
+    if (! container.open (file, error))
         return 0;
 
     for (const auto& entry : container.entries)
     {
         // Callers look entries up by text; a name that is not UTF-8 cannot be asked for.
         const auto length = (int) entry.getNameLength();
-        if (!juce::CharPointer_UTF8::isValidString (entry.name, length))
+        if (! juce::CharPointer_UTF8::isValidString (entry.name, length))
             continue;
 
         const auto name = juce::String::fromUTF8 (entry.name, length);

@@ -8,7 +8,7 @@ namespace qel::platform
 juce::File getModuleFile()
 {
     // dladdr on a function of ours names the shared object that holds it.
-    Dl_info info{};
+    Dl_info info {};
     if (dladdr (reinterpret_cast<const void*> (&getModuleFile), &info) == 0 || info.dli_fname == nullptr)
         return {};
 

@@ -22,11 +22,11 @@ namespace containertest
 {
 // A fresh folder per test, removed afterwards.
 
-inline juce::MemoryBlock bytesOf (const std::string& s) { return {s.data(), s.size()}; }
+inline juce::MemoryBlock bytesOf (const std::string& s) { return { s.data(), s.size() }; }
 
 inline std::string stringOf (const juce::MemoryBlock& b)
 {
-    return {static_cast<const char*> (b.getData()), b.getSize()};
+    return { static_cast<const char*> (b.getData()), b.getSize() };
 }
 
 inline juce::MemoryBlock gzipOf (const juce::MemoryBlock& content)
@@ -76,7 +76,7 @@ struct FixtureContainer
         auto running = (juce::uint64) (16 + 96 * entries.size());
         for (const auto& e : entries)
         {
-            char name[64]{};
+            char name[64] {};
             std::memcpy (name, e.name.data(), juce::jmin ((size_t) 64, e.name.size()));
             out.write (name, sizeof (name));
             out.writeInt ((int) e.type);
@@ -99,7 +99,7 @@ struct KeyPair
 
     explicit KeyPair (int bits, int seed)
     {
-        const int seeds[] = {seed, 11, 13, 17, 19, 23};
+        const int seeds[] = { seed, 11, 13, 17, 19, 23 };
         juce::RSAKey::createKeyPair (publicKey, privateKey, bits, seeds, 6);
     }
 

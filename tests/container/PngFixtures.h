@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+// The byte tables stay as they were dumped, sixteen bytes a line.
+// clang-format off
 namespace containertest::pngfixtures
 {
 // 5x3 RGB, 8 bits, Adam7 interlaced
@@ -90,3 +92,4 @@ inline const unsigned char rgba16[] = {
 };
 
 } // namespace containertest::pngfixtures
+// clang-format on

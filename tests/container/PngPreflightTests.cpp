@@ -44,7 +44,7 @@ juce::MemoryBlock ihdr (juce::uint32 w, juce::uint32 h, int depth, int colourTyp
     juce::MemoryOutputStream o;
     o.writeIntBigEndian ((int) w);
     o.writeIntBigEndian ((int) h);
-    for (int b : {depth, colourType, compression, filter, interlace})
+    for (int b : { depth, colourType, compression, filter, interlace })
         o.writeByte ((char) b);
     return o.getMemoryBlock();
 }
@@ -79,7 +79,7 @@ juce::MemoryBlock bytes (std::initializer_list<int> values)
     return o.getMemoryBlock();
 }
 
-juce::MemoryBlock fixture (const unsigned char* data, size_t size) { return {data, size}; }
+juce::MemoryBlock fixture (const unsigned char* data, size_t size) { return { data, size }; }
 
 struct PngCase
 {
@@ -91,7 +91,7 @@ juce::Image decodeThroughContainer (const juce::MemoryBlock& png, bool compresse
 {
     ScratchFolder scratch;
     FixtureContainer c;
-    c.entries.push_back ({"img", 0, compressed ? 1u : 0u, compressed ? gzipOf (png) : png});
+    c.entries.push_back ({ "img", 0, compressed ? 1u : 0u, compressed ? gzipOf (png) : png });
     ResourceFile rf;
     juce::String error;
     EXPECT_TRUE (rf.open (scratch.write ("img.qel", c.build()), error)) << error;
@@ -115,12 +115,12 @@ TEST (PngPreflight, AcceptsValidFilesOfEveryLayout)
 
     using namespace pngfixtures;
     const PngCase cases[] = {
-        {"written by JUCE", written.getMemoryBlock()},
-        {"built here, filter type 1, unknown ancillary chunk", built},
-        {"interlaced RGB", fixture (interlacedRgb, sizeof (interlacedRgb))},
-        {"palette", fixture (palette, sizeof (palette))},
-        {"1-bit grey", fixture (bilevelGrey, sizeof (bilevelGrey))},
-        {"16-bit RGBA", fixture (rgba16, sizeof (rgba16))},
+        { "written by JUCE", written.getMemoryBlock() },
+        { "built here, filter type 1, unknown ancillary chunk", built },
+        { "interlaced RGB", fixture (interlacedRgb, sizeof (interlacedRgb)) },
+        { "palette", fixture (palette, sizeof (palette)) },
+        { "1-bit grey", fixture (bilevelGrey, sizeof (bilevelGrey)) },
+        { "16-bit RGBA", fixture (rgba16, sizeof (rgba16)) },
     };
 
     for (const auto& c : cases)
@@ -153,39 +153,39 @@ TEST (PngPreflight, RefusesEveryFileThatWouldReachLibpngsErrorPath)
     };
 
     const std::vector<PngCase> cases = {
-        {"not a PNG", bytesOf ("GIF89a, or anything else")},
-        {"empty", {}},
-        {"signature only", juce::MemoryBlock (good.getData(), 8)},
-        {"cut in the middle", juce::MemoryBlock (good.getData(), good.getSize() / 2)},
-        {"no IEND", juce::MemoryBlock (good.getData(), good.getSize() - 12)},
-        {"flipped bit in IHDR", flipped},
-        {"IDAT CRC wrong", PngBuilder().chunk ("IHDR", ihdr (2, 2, 8, 6)).chunk ("IDAT", rows, true).chunk ("IEND", {}).build()},
-        {"ancillary CRC wrong", PngBuilder().chunk ("IHDR", ihdr (2, 2, 8, 6)).chunk ("tEXt", bytesOf ("a\0b"), true).chunk ("IDAT", rows).chunk ("IEND", {}).build()},
-        {"IDAT before IHDR", PngBuilder().chunk ("IDAT", rows).chunk ("IHDR", ihdr (2, 2, 8, 6)).chunk ("IEND", {}).build()},
-        {"ancillary before IHDR", PngBuilder().chunk ("gAMA", bytes ({0, 0, 0xb1, 0x8f})).chunk ("IHDR", ihdr (2, 2, 8, 6)).chunk ("IDAT", rows).chunk ("IEND", {}).build()},
-        {"two IHDR", PngBuilder().chunk ("IHDR", ihdr (2, 2, 8, 6)).chunk ("IHDR", ihdr (2, 2, 8, 6)).chunk ("IDAT", rows).chunk ("IEND", {}).build()},
-        {"IHDR too short", withIhdr (bytes ({0, 0, 0, 2, 0, 0, 0, 2, 8, 6, 0, 0}), rows)},
-        {"width 0", withIhdr (ihdr (0, 2, 8, 6), rows)},
-        {"height over a million", withIhdr (ihdr (2, 1000001, 8, 6), rows)},
-        {"bit depth 3", withIhdr (ihdr (2, 2, 3, 6), rows)},
-        {"RGBA of 4 bits", withIhdr (ihdr (2, 2, 4, 6), rows)},
-        {"colour type 5", withIhdr (ihdr (2, 2, 8, 5), rows)},
-        {"compression method 1", withIhdr (ihdr (2, 2, 8, 6, 0, 1), rows)},
-        {"filter method 64", withIhdr (ihdr (2, 2, 8, 6, 0, 0, 64), rows)},
-        {"interlace method 2", withIhdr (ihdr (2, 2, 8, 6, 2), rows)},
-        {"filter type 5", withIhdr (ihdr (2, 2, 8, 6), zlibOf (rgbaRows (5)))},
-        {"one row short", withIhdr (ihdr (2, 2, 8, 6), zlibOf (rgbaRows (0, 1)))},
-        {"huge image, tiny data", withIhdr (ihdr (1000000, 1000000, 8, 6), rows)},
-        {"zlib stream cut", withIhdr (ihdr (2, 2, 8, 6), cutStream)},
-        {"zlib check value wrong", withIhdr (ihdr (2, 2, 8, 6), badAdler)},
-        {"IDAT of plain bytes", withIhdr (ihdr (2, 2, 8, 6), rgbaRows())},
-        {"no IDAT", PngBuilder().chunk ("IHDR", ihdr (2, 2, 8, 6)).chunk ("IEND", {}).build()},
-        {"palette image without PLTE", withIhdr (ihdr (2, 2, 8, 3), zlibOf (bytes ({0, 0, 0, 0, 0, 0})))},
-        {"PLTE of 4 bytes", PngBuilder().chunk ("IHDR", ihdr (2, 2, 8, 3)).chunk ("PLTE", bytes ({1, 2, 3, 4})).chunk ("IDAT", zlibOf (bytes ({0, 0, 0, 0, 0, 0}))).chunk ("IEND", {}).build()},
-        {"two PLTE", PngBuilder().chunk ("IHDR", ihdr (2, 2, 8, 3)).chunk ("PLTE", bytes ({1, 2, 3})).chunk ("PLTE", bytes ({1, 2, 3})).chunk ("IDAT", zlibOf (bytes ({0, 0, 0, 0, 0, 0}))).chunk ("IEND", {}).build()},
-        {"unknown critical chunk", PngBuilder().chunk ("IHDR", ihdr (2, 2, 8, 6)).chunk ("ABCD", bytesOf ("x")).chunk ("IDAT", rows).chunk ("IEND", {}).build()},
-        {"chunk type not letters", PngBuilder().chunk ("IHDR", ihdr (2, 2, 8, 6)).chunk ("te5t", bytesOf ("x")).chunk ("IDAT", rows).chunk ("IEND", {}).build()},
-        {"ancillary chunk over 8 MB", PngBuilder().chunk ("IHDR", ihdr (2, 2, 8, 6)).chunk ("teSt", juce::MemoryBlock (8000001, true)).chunk ("IDAT", rows).chunk ("IEND", {}).build()},
+        { "not a PNG", bytesOf ("GIF89a, or anything else") },
+        { "empty", {} },
+        { "signature only", juce::MemoryBlock (good.getData(), 8) },
+        { "cut in the middle", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
+        { "no IEND", juce::MemoryBlock (good.getData(), good.getSize() - 12) },
+        { "flipped bit in IHDR", flipped },
+        { "IDAT CRC wrong", PngBuilder().chunk ("IHDR", ihdr (2, 2, 8, 6)).chunk ("IDAT", rows, true).chunk ("IEND", {}).build() },
+        { "ancillary CRC wrong", PngBuilder().chunk ("IHDR", ihdr (2, 2, 8, 6)).chunk ("tEXt", bytesOf ("a\0b"), true).chunk ("IDAT", rows).chunk ("IEND", {}).build() },
+        { "IDAT before IHDR", PngBuilder().chunk ("IDAT", rows).chunk ("IHDR", ihdr (2, 2, 8, 6)).chunk ("IEND", {}).build() },
+        { "ancillary before IHDR", PngBuilder().chunk ("gAMA", bytes ({ 0, 0, 0xb1, 0x8f })).chunk ("IHDR", ihdr (2, 2, 8, 6)).chunk ("IDAT", rows).chunk ("IEND", {}).build() },
+        { "two IHDR", PngBuilder().chunk ("IHDR", ihdr (2, 2, 8, 6)).chunk ("IHDR", ihdr (2, 2, 8, 6)).chunk ("IDAT", rows).chunk ("IEND", {}).build() },
+        { "IHDR too short", withIhdr (bytes ({ 0, 0, 0, 2, 0, 0, 0, 2, 8, 6, 0, 0 }), rows) },
+        { "width 0", withIhdr (ihdr (0, 2, 8, 6), rows) },
+        { "height over a million", withIhdr (ihdr (2, 1000001, 8, 6), rows) },
+        { "bit depth 3", withIhdr (ihdr (2, 2, 3, 6), rows) },
+        { "RGBA of 4 bits", withIhdr (ihdr (2, 2, 4, 6), rows) },
+        { "colour type 5", withIhdr (ihdr (2, 2, 8, 5), rows) },
+        { "compression method 1", withIhdr (ihdr (2, 2, 8, 6, 0, 1), rows) },
+        { "filter method 64", withIhdr (ihdr (2, 2, 8, 6, 0, 0, 64), rows) },
+        { "interlace method 2", withIhdr (ihdr (2, 2, 8, 6, 2), rows) },
+        { "filter type 5", withIhdr (ihdr (2, 2, 8, 6), zlibOf (rgbaRows (5))) },
+        { "one row short", withIhdr (ihdr (2, 2, 8, 6), zlibOf (rgbaRows (0, 1))) },
+        { "huge image, tiny data", withIhdr (ihdr (1000000, 1000000, 8, 6), rows) },
+        { "zlib stream cut", withIhdr (ihdr (2, 2, 8, 6), cutStream) },
+        { "zlib check value wrong", withIhdr (ihdr (2, 2, 8, 6), badAdler) },
+        { "IDAT of plain bytes", withIhdr (ihdr (2, 2, 8, 6), rgbaRows()) },
+        { "no IDAT", PngBuilder().chunk ("IHDR", ihdr (2, 2, 8, 6)).chunk ("IEND", {}).build() },
+        { "palette image without PLTE", withIhdr (ihdr (2, 2, 8, 3), zlibOf (bytes ({ 0, 0, 0, 0, 0, 0 }))) },
+        { "PLTE of 4 bytes", PngBuilder().chunk ("IHDR", ihdr (2, 2, 8, 3)).chunk ("PLTE", bytes ({ 1, 2, 3, 4 })).chunk ("IDAT", zlibOf (bytes ({ 0, 0, 0, 0, 0, 0 }))).chunk ("IEND", {}).build() },
+        { "two PLTE", PngBuilder().chunk ("IHDR", ihdr (2, 2, 8, 3)).chunk ("PLTE", bytes ({ 1, 2, 3 })).chunk ("PLTE", bytes ({ 1, 2, 3 })).chunk ("IDAT", zlibOf (bytes ({ 0, 0, 0, 0, 0, 0 }))).chunk ("IEND", {}).build() },
+        { "unknown critical chunk", PngBuilder().chunk ("IHDR", ihdr (2, 2, 8, 6)).chunk ("ABCD", bytesOf ("x")).chunk ("IDAT", rows).chunk ("IEND", {}).build() },
+        { "chunk type not letters", PngBuilder().chunk ("IHDR", ihdr (2, 2, 8, 6)).chunk ("te5t", bytesOf ("x")).chunk ("IDAT", rows).chunk ("IEND", {}).build() },
+        { "ancillary chunk over 8 MB", PngBuilder().chunk ("IHDR", ihdr (2, 2, 8, 6)).chunk ("teSt", juce::MemoryBlock (8000001, true)).chunk ("IDAT", rows).chunk ("IEND", {}).build() },
     };
 
     for (const auto& c : cases)

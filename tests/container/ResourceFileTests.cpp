@@ -12,7 +12,7 @@ using namespace containertest;
 
 namespace
 {
-std::string raw (const char* bytes, size_t n) { return {bytes, n}; }
+std::string raw (const char* bytes, size_t n) { return { bytes, n }; }
 
 juce::MemoryBlock headerBytes (const std::string& magic, int major, int minor, juce::uint32 count)
 {
@@ -24,7 +24,7 @@ juce::MemoryBlock headerBytes (const std::string& magic, int major, int minor, j
     return c.build();
 }
 
-juce::MemoryBlock prefix (const juce::MemoryBlock& b, size_t n) { return {b.getData(), juce::jmin (n, b.getSize())}; }
+juce::MemoryBlock prefix (const juce::MemoryBlock& b, size_t n) { return { b.getData(), juce::jmin (n, b.getSize()) }; }
 
 ResourceFile openOrFail (const juce::File& f)
 {
@@ -49,17 +49,17 @@ TEST (ResourceFileOpen, FailuresGiveTheirMessageAndThePath)
     const auto valid = headerBytes (raw ("QELRES\0\0", 8), 1, 0, 0);
 
     const std::vector<OpenFailureCase> cases = {
-        {"empty file", {}, "Not a valid .qel resource file:\n"},
-        {"seven bytes of magic", prefix (valid, 7), "Not a valid .qel resource file:\n"},
-        {"non-zero seventh byte", headerBytes (raw ("QELRES\1\0", 8), 1, 0, 0), "Not a valid .qel resource file:\n"},
-        {"non-zero eighth byte", headerBytes (raw ("QELRES\0X", 8), 1, 0, 0), "Not a valid .qel resource file:\n"},
-        {"lower-case magic", headerBytes (raw ("qelres\0\0", 8), 1, 0, 0), "Not a valid .qel resource file:\n"},
-        {"garbage", bytesOf ("PK\3\4 this is some other archive entirely"), "Not a valid .qel resource file:\n"},
-        {"version 2.0", headerBytes (raw ("QELRES\0\0", 8), 2, 0, 0), "Unsupported resource file version 2.0 (expected 1.x):\n"},
-        {"version 0.0", headerBytes (raw ("QELRES\0\0", 8), 0, 0, 0), "Unsupported resource file version 0.0 (expected 1.x):\n"},
-        {"version 65535.65535", headerBytes (raw ("QELRES\0\0", 8), 65535, 65535, 0), "Unsupported resource file version 65535.65535 (expected 1.x):\n"},
-        {"magic only: major unreadable counts as 0", prefix (valid, 8), "Unsupported resource file version 0.0 (expected 1.x):\n"},
-        {"one byte of major", prefix (valid, 9), "Unsupported resource file version 0.0 (expected 1.x):\n"},
+        { "empty file", {}, "Not a valid .qel resource file:\n" },
+        { "seven bytes of magic", prefix (valid, 7), "Not a valid .qel resource file:\n" },
+        { "non-zero seventh byte", headerBytes (raw ("QELRES\1\0", 8), 1, 0, 0), "Not a valid .qel resource file:\n" },
+        { "non-zero eighth byte", headerBytes (raw ("QELRES\0X", 8), 1, 0, 0), "Not a valid .qel resource file:\n" },
+        { "lower-case magic", headerBytes (raw ("qelres\0\0", 8), 1, 0, 0), "Not a valid .qel resource file:\n" },
+        { "garbage", bytesOf ("PK\3\4 this is some other archive entirely"), "Not a valid .qel resource file:\n" },
+        { "version 2.0", headerBytes (raw ("QELRES\0\0", 8), 2, 0, 0), "Unsupported resource file version 2.0 (expected 1.x):\n" },
+        { "version 0.0", headerBytes (raw ("QELRES\0\0", 8), 0, 0, 0), "Unsupported resource file version 0.0 (expected 1.x):\n" },
+        { "version 65535.65535", headerBytes (raw ("QELRES\0\0", 8), 65535, 65535, 0), "Unsupported resource file version 65535.65535 (expected 1.x):\n" },
+        { "magic only: major unreadable counts as 0", prefix (valid, 8), "Unsupported resource file version 0.0 (expected 1.x):\n" },
+        { "one byte of major", prefix (valid, 9), "Unsupported resource file version 0.0 (expected 1.x):\n" },
     };
 
     for (const auto& c : cases)
@@ -78,7 +78,7 @@ TEST (ResourceFileOpen, FailuresGiveTheirMessageAndThePath)
 TEST (ResourceFileOpen, MissingEmptyPathAndFolderAreNotFound)
 {
     ScratchFolder scratch;
-    const juce::File cases[] = {juce::File(), scratch.file ("missing.qel"), scratch.get()};
+    const juce::File cases[] = { juce::File(), scratch.file ("missing.qel"), scratch.get() };
 
     for (const auto& f : cases)
     {
@@ -120,11 +120,11 @@ TEST (ResourceFileOpen, ShortHeadersAndForeignMinorVersionsOpen)
         juce::MemoryBlock bytes;
     };
     const Case cases[] = {
-        {"10 bytes: minor unreadable", prefix (full, 10)},
-        {"12 bytes: count unreadable", prefix (full, 12)},
-        {"15 bytes: count partly there", prefix (full, 15)},
-        {"16 bytes, version 1.7", full},
-        {"version 1.65535", headerBytes (raw ("QELRES\0\0", 8), 1, 65535, 0)},
+        { "10 bytes: minor unreadable", prefix (full, 10) },
+        { "12 bytes: count unreadable", prefix (full, 12) },
+        { "15 bytes: count partly there", prefix (full, 15) },
+        { "16 bytes, version 1.7", full },
+        { "version 1.65535", headerBytes (raw ("QELRES\0\0", 8), 1, 65535, 0) },
     };
 
     for (const auto& c : cases)
@@ -146,8 +146,8 @@ TEST (ResourceFileOpen, ReadsEveryFieldOfEveryRecord)
     ScratchFolder scratch;
     FixtureContainer c;
     c.minor = 3;
-    c.entries.push_back ({"first", 0x01020304u, 0xfffffff0u, bytesOf ("abc"), std::nullopt, std::nullopt, 0x1122334455667788ull});
-    c.entries.push_back ({"second", 5, 1, bytesOf ("defg"), (juce::uint64) 0xfedcba9876543210ull, (juce::uint64) 0x8000000000000001ull, 42});
+    c.entries.push_back ({ "first", 0x01020304u, 0xfffffff0u, bytesOf ("abc"), std::nullopt, std::nullopt, 0x1122334455667788ull });
+    c.entries.push_back ({ "second", 5, 1, bytesOf ("defg"), (juce::uint64) 0xfedcba9876543210ull, (juce::uint64) 0x8000000000000001ull, 42 });
 
     const auto rf = openOrFail (scratch.write ("fields.qel", c.build()));
     ASSERT_EQ (rf.entries.size(), 2);
@@ -171,8 +171,8 @@ TEST (ResourceFileOpen, KeepsOnlyTheRecordsTheFileHolds)
 {
     ScratchFolder scratch;
     FixtureContainer c;
-    c.entries.push_back ({"a", 1, 0, {}});
-    c.entries.push_back ({"b", 2, 0, {}});
+    c.entries.push_back ({ "a", 1, 0, {} });
+    c.entries.push_back ({ "b", 2, 0, {} });
 
     struct Case
     {
@@ -182,11 +182,11 @@ TEST (ResourceFileOpen, KeepsOnlyTheRecordsTheFileHolds)
         int expectedRecords;
     };
     const Case cases[] = {
-        {"count far beyond the file", 0xffffffffu, 0, 2},
-        {"count one more than present", 3, 0, 2},
-        {"half a record at the end is not a record", 0xffffffffu, 16 + 96 + 50, 1},
-        {"count smaller than present", 1, 0, 1},
-        {"table cut inside the first record", 2, 16 + 95, 0},
+        { "count far beyond the file", 0xffffffffu, 0, 2 },
+        { "count one more than present", 3, 0, 2 },
+        { "half a record at the end is not a record", 0xffffffffu, 16 + 96 + 50, 1 },
+        { "count smaller than present", 1, 0, 1 },
+        { "table cut inside the first record", 2, 16 + 95, 0 },
     };
 
     for (const auto& k : cases)
@@ -208,7 +208,7 @@ TEST (ResourceFileOpen, AFailedOpenResetsALoadedObject)
 {
     ScratchFolder scratch;
     FixtureContainer c;
-    c.entries.push_back ({"x", 0, 0, bytesOf ("payload")});
+    c.entries.push_back ({ "x", 0, 0, bytesOf ("payload") });
     const auto good = scratch.write ("good.qel", c.build());
 
     ResourceFile rf;
@@ -234,13 +234,13 @@ TEST (ResourceFileRead, FindsTheFirstEntryByExactName)
     const std::string sixtyFour (64, 'n');
 
     FixtureContainer c;
-    c.entries.push_back ({"dup", 0, 0, bytesOf ("first")});
-    c.entries.push_back ({"dup", 0, 0, bytesOf ("second")});
-    c.entries.push_back ({"dupe", 0, 0, bytesOf ("longer name")});
+    c.entries.push_back ({ "dup", 0, 0, bytesOf ("first") });
+    c.entries.push_back ({ "dup", 0, 0, bytesOf ("second") });
+    c.entries.push_back ({ "dupe", 0, 0, bytesOf ("longer name") });
     // 64 non-zero name bytes, followed by a type whose bytes are letters too.
-    c.entries.push_back ({sixtyFour, 0x41414141u, 0, bytesOf ("sixty-four")});
-    c.entries.push_back ({raw ("\0hidden", 7), 0, 0, bytesOf ("empty name")});
-    c.entries.push_back ({"caf\xc3\xa9", 0, 0, bytesOf ("utf-8")});
+    c.entries.push_back ({ sixtyFour, 0x41414141u, 0, bytesOf ("sixty-four") });
+    c.entries.push_back ({ raw ("\0hidden", 7), 0, 0, bytesOf ("empty name") });
+    c.entries.push_back ({ "caf\xc3\xa9", 0, 0, bytesOf ("utf-8") });
 
     const auto rf = openOrFail (scratch.write ("names.qel", c.build()));
 
@@ -273,21 +273,21 @@ TEST (ResourceFileRead, PayloadsOutsideTheFileGiveAnEmptyBlock)
         juce::uint64 offset, size;
     };
     const Case cases[] = {
-        {"one past the end", start, 11},
-        {"offset at the end, one byte", fileSize, 1},
-        {"offset beyond the end", fileSize + 100, 1},
-        {"size near 2^64", start, max},
-        {"offset near 2^64, wrapping sum", max - 3, 8},
-        {"both near 2^64", max, max},
-        {"size 2^31", 0, (juce::uint64) 1 << 31},
-        {"size 2^63, compressed and enciphered", start, (juce::uint64) 1 << 63},
+        { "one past the end", start, 11 },
+        { "offset at the end, one byte", fileSize, 1 },
+        { "offset beyond the end", fileSize + 100, 1 },
+        { "size near 2^64", start, max },
+        { "offset near 2^64, wrapping sum", max - 3, 8 },
+        { "both near 2^64", max, max },
+        { "size 2^31", 0, (juce::uint64) 1 << 31 },
+        { "size 2^63, compressed and enciphered", start, (juce::uint64) 1 << 63 },
     };
 
     FixtureContainer c;
-    c.entries.push_back ({"inside", 0, 0, bytesOf ("0123456789")});
+    c.entries.push_back ({ "inside", 0, 0, bytesOf ("0123456789") });
     for (const auto& k : cases)
-        c.entries.push_back ({k.name, 0, 3, {}, k.offset, k.size});
-    c.entries.push_back ({"whole file", 0, 0, {}, (juce::uint64) 0, fileSize});
+        c.entries.push_back ({ k.name, 0, 3, {}, k.offset, k.size });
+    c.entries.push_back ({ "whole file", 0, 0, {}, (juce::uint64) 0, fileSize });
     const auto bytes = c.build();
     ASSERT_EQ ((juce::uint64) bytes.getSize(), fileSize);
 
@@ -310,14 +310,14 @@ TEST (ResourceFileRead, DecodesByFlags)
     const auto gz = gzipOf (content);
 
     FixtureContainer c;
-    c.entries.push_back ({"plain", 0, 0, content});
-    c.entries.push_back ({"gzip", 0, 1, gz});
-    c.entries.push_back ({"empty plain", 0, 0, {}});
-    c.entries.push_back ({"empty gzip flag", 0, 1, {}});
-    c.entries.push_back ({"enciphered, empty key", 0, 2, content});
-    c.entries.push_back ({"enciphered gzip, empty key", 0, 3, gz});
-    c.entries.push_back ({"gzip flag over plain bytes", 0, 1, content});
-    c.entries.push_back ({"unknown flag bits", 0, 0xfffffff0u, content});
+    c.entries.push_back ({ "plain", 0, 0, content });
+    c.entries.push_back ({ "gzip", 0, 1, gz });
+    c.entries.push_back ({ "empty plain", 0, 0, {} });
+    c.entries.push_back ({ "empty gzip flag", 0, 1, {} });
+    c.entries.push_back ({ "enciphered, empty key", 0, 2, content });
+    c.entries.push_back ({ "enciphered gzip, empty key", 0, 3, gz });
+    c.entries.push_back ({ "gzip flag over plain bytes", 0, 1, content });
+    c.entries.push_back ({ "unknown flag bits", 0, 0xfffffff0u, content });
 
     const auto rf = openOrFail (scratch.write ("flags.qel", c.build()));
 
@@ -346,14 +346,14 @@ TEST (ResourceFileRead, BrokenGzipYieldsAtMostWhatInflatedBeforeTheFault)
     flipped[gz.getSize() / 2] = (char) (flipped[gz.getSize() / 2] ^ 0x55);
 
     FixtureContainer c;
-    c.entries.push_back ({"cut", 0, 1, prefix (gz, gz.getSize() / 2)});
-    c.entries.push_back ({"header only", 0, 1, prefix (gz, 10)});
-    c.entries.push_back ({"flipped", 0, 1, flipped});
-    c.entries.push_back ({"no trailer", 0, 1, prefix (gz, gz.getSize() - 8)});
+    c.entries.push_back ({ "cut", 0, 1, prefix (gz, gz.getSize() / 2) });
+    c.entries.push_back ({ "header only", 0, 1, prefix (gz, 10) });
+    c.entries.push_back ({ "flipped", 0, 1, flipped });
+    c.entries.push_back ({ "no trailer", 0, 1, prefix (gz, gz.getSize() - 8) });
 
     const auto rf = openOrFail (scratch.write ("broken.qel", c.build()));
 
-    for (const char* name : {"cut", "header only", "flipped", "no trailer"})
+    for (const char* name : { "cut", "header only", "flipped", "no trailer" })
     {
         const auto got = rf.readEntry (name, {});
         ASSERT_LE (got.getSize(), content.getSize()) << name;
@@ -378,7 +378,7 @@ TEST (ResourceFileRead, ReadsWhatTheFileHoldsAtTheTimeOfEachRead)
 {
     ScratchFolder scratch;
     FixtureContainer c;
-    c.entries.push_back ({"x", 0, 0, bytesOf ("before")});
+    c.entries.push_back ({ "x", 0, 0, bytesOf ("before") });
     const auto f = scratch.write ("changing.qel", c.build());
     const auto rf = openOrFail (f);
 
@@ -402,10 +402,10 @@ TEST (ResourceFileImage, DecodesPngEntriesOnly)
     const auto pngBytes = png.getMemoryBlock();
 
     FixtureContainer c;
-    c.entries.push_back ({"png", 0, 1, gzipOf (pngBytes)});
-    c.entries.push_back ({"not png", 0, 0, bytesOf ("GIF89a definitely not a png")});
-    c.entries.push_back ({"cut png", 0, 0, prefix (pngBytes, pngBytes.getSize() / 2)});
-    c.entries.push_back ({"empty", 0, 0, {}});
+    c.entries.push_back ({ "png", 0, 1, gzipOf (pngBytes) });
+    c.entries.push_back ({ "not png", 0, 0, bytesOf ("GIF89a definitely not a png") });
+    c.entries.push_back ({ "cut png", 0, 0, prefix (pngBytes, pngBytes.getSize() / 2) });
+    c.entries.push_back ({ "empty", 0, 0, {} });
 
     const auto rf = openOrFail (scratch.write ("images.qel", c.build()));
 

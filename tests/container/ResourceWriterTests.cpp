@@ -32,17 +32,17 @@ juce::uint32 u32At (const juce::MemoryBlock& b, size_t pos)
 juce::Array<ResourceItem> sampleItems()
 {
     juce::Array<ResourceItem> items;
-    items.add ({"__PRESET_META__", 2, bytesOf ("{\"display_name\":\"My Presets\",\"version\":1,\"preset_names\":[]}")});
-    items.add ({"empty", 7, {}});
+    items.add ({ "__PRESET_META__", 2, bytesOf ("{\"display_name\":\"My Presets\",\"version\":1,\"preset_names\":[]}") });
+    items.add ({ "empty", 7, {} });
 
     juce::MemoryBlock noise (5000);
     juce::Random (42).fillBitsRandomly (noise.getData(), noise.getSize());
-    items.add ({"noise", 0xdeadbeefu, noise});
+    items.add ({ "noise", 0xdeadbeefu, noise });
 
     juce::MemoryOutputStream text;
     for (int i = 0; i < 2000; ++i)
         text << "line " << i << "\n";
-    items.add ({juce::String::fromUTF8 ("pr\xc3\xa9set \xe2\x9c\x93"), 5, text.getMemoryBlock()});
+    items.add ({ juce::String::fromUTF8 ("pr\xc3\xa9set \xe2\x9c\x93"), 5, text.getMemoryBlock() });
     return items;
 }
 
@@ -130,7 +130,7 @@ TEST (ResourceWriter, RoundTripsThroughTheReader)
 
     // Writing again over the existing target replaces it.
     juce::Array<ResourceItem> fewer;
-    fewer.add ({"only", 1, bytesOf ("one")});
+    fewer.add ({ "only", 1, bytesOf ("one") });
     writeAndLoad (target, fewer);
     ASSERT_TRUE (rf.open (target, error));
     ASSERT_EQ (rf.entries.size(), 1);
@@ -144,7 +144,7 @@ TEST (ResourceWriter, NamesAreCutToSixtyThreeBytes)
     ScratchFolder scratch;
     const juce::String seventy = juce::String::repeatedString ("abcdefghij", 7);
     juce::Array<ResourceItem> items;
-    items.add ({seventy, 0, bytesOf ("long")});
+    items.add ({ seventy, 0, bytesOf ("long") });
     const auto target = scratch.file ("names.qel");
     const auto bytes = writeAndLoad (target, items);
 
@@ -176,11 +176,11 @@ TEST (ResourceWriter, TempFileNamesFollowTheTarget)
 {
     ScratchFolder scratch;
     juce::Array<ResourceItem> items;
-    items.add ({"x", 0, bytesOf ("content")});
+    items.add ({ "x", 0, bytesOf ("content") });
 
     // The temp file is the target's name without extension plus ".tmp"; where
     // that would be the target itself, the target's whole name plus ".tmp".
-    for (const char* name : {"bank.qel", "no-extension", ".hidden", "two.dots.qel", "already.tmp"})
+    for (const char* name : { "bank.qel", "no-extension", ".hidden", "two.dots.qel", "already.tmp" })
     {
         const auto target = scratch.file (name);
         scratch.write (name, bytesOf ("old content"));
@@ -201,7 +201,7 @@ namespace
 juce::Array<ResourceItem> newItems()
 {
     juce::Array<ResourceItem> items;
-    items.add ({"new", 0, bytesOf ("new content")});
+    items.add ({ "new", 0, bytesOf ("new content") });
     return items;
 }
 
@@ -234,7 +234,7 @@ TEST (ResourceWriterFailure, FolderThatCannotExist)
     ScratchFolder scratch;
     const auto plainFile = scratch.write ("not-a-folder", bytesOf ("x"));
 
-    for (const auto& target : {scratch.file ("missing").getChildFile ("bank.qel"), plainFile.getChildFile ("bank.qel")})
+    for (const auto& target : { scratch.file ("missing").getChildFile ("bank.qel"), plainFile.getChildFile ("bank.qel") })
     {
         juce::String error;
         EXPECT_FALSE (writeResourceFile (target, newItems(), error));

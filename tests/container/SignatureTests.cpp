@@ -76,7 +76,7 @@ TEST (PayloadDecipher, RecoversThePlaintextWithTheMatchingKey)
         const char* label;
         int keyBytes;
     };
-    const Case cases[] = {{"32-byte key", 32}, {"wider key cut to 32", 40}, {"narrower key extended", 20}, {"one-byte key", 1}};
+    const Case cases[] = { { "32-byte key", 32 }, { "wider key cut to 32", 40 }, { "narrower key extended", 20 }, { "one-byte key", 1 } };
 
     for (const auto& c : cases)
     {
@@ -100,7 +100,7 @@ TEST (PayloadDecipher, UnusableKeyTextLeavesTheWrappedNumberAsTheKey)
     out << wrapped << applyHashKeystream (plaintext, contentKey);
     const auto payload = out.getMemoryBlock();
 
-    for (const char* keyText : {"no comma here", "0,abc", "abc,0", ",", "zz,yy"})
+    for (const char* keyText : { "no comma here", "0,abc", "abc,0", ",", "zz,yy" })
         EXPECT_EQ (decipherPayload (payload, keyText), plaintext) << keyText;
 }
 
@@ -137,8 +137,8 @@ TEST (PayloadDecipher, ReadEntryDeciphersThenInflates)
     const auto number = numberOfBytes (32, 5);
 
     FixtureContainer c;
-    c.entries.push_back ({"enc", 5, 2, encipher (content, number, keys)});
-    c.entries.push_back ({"enc gz", 5, 3, encipher (gzipOf (content), number, keys)});
+    c.entries.push_back ({ "enc", 5, 2, encipher (content, number, keys) });
+    c.entries.push_back ({ "enc gz", 5, 3, encipher (gzipOf (content), number, keys) });
     const auto rf = openFixture (scratch, c);
 
     EXPECT_EQ (rf.readEntry ("enc", keys.publicText()), content);
@@ -155,10 +155,10 @@ namespace
 FixtureContainer signedFixture (const juce::String& signatureText, juce::uint32 sigFlags = 0)
 {
     FixtureContainer c;
-    c.entries.push_back ({"__PRESET_META__", 2, 1, gzipOf (bytesOf ("{\"version\":1}"))});
-    c.entries.push_back ({"preset_0", 5, 0, bytesOf ("{\"x\":1}")});
+    c.entries.push_back ({ "__PRESET_META__", 2, 1, gzipOf (bytesOf ("{\"version\":1}")) });
+    c.entries.push_back ({ "preset_0", 5, 0, bytesOf ("{\"x\":1}") });
     const auto text = bytesOf (signatureText.toStdString());
-    c.entries.push_back ({"__SIG__", 9, sigFlags, (sigFlags & 1) != 0 ? gzipOf (text) : text});
+    c.entries.push_back ({ "__SIG__", 9, sigFlags, (sigFlags & 1) != 0 ? gzipOf (text) : text });
     return c;
 }
 
@@ -172,7 +172,7 @@ juce::String plusOne (const juce::String& hex)
 
 juce::String goodSignature()
 {
-    return signContent (concat ({bytesOf ("{\"version\":1}"), bytesOf ("{\"x\":1}")}), testKeys());
+    return signContent (concat ({ bytesOf ("{\"version\":1}"), bytesOf ("{\"x\":1}") }), testKeys());
 }
 } // namespace
 
@@ -193,7 +193,7 @@ TEST (ResourceSignature, TableOfOutcomes)
     const auto sig = goodSignature();
 
     FixtureContainer unsignedContainer;
-    unsignedContainer.entries.push_back ({"a", 0, 0, bytesOf ("a")});
+    unsignedContainer.entries.push_back ({ "a", 0, 0, bytesOf ("a") });
 
     auto emptySig = signedFixture ({});
     auto unreadableSig = signedFixture (sig);
@@ -203,25 +203,25 @@ TEST (ResourceSignature, TableOfOutcomes)
     nonUtf8.entries[2].payload = bytesOf ("\xff\xfe" + sig.toStdString());
 
     const std::vector<SignatureCase> cases = {
-        {"unsigned, not required", unsignedContainer, key, false, true, nullptr},
-        {"unsigned, not required, no key", unsignedContainer, {}, false, true, nullptr},
-        {"unsigned, required", unsignedContainer, key, true, false, "Resource file is not signed: "},
-        {"signed, right key", signedFixture (sig), key, true, true, nullptr},
-        {"signed, right key, not required", signedFixture (sig), key, false, true, nullptr},
-        {"signature with line break, upper case", signedFixture (sig.toUpperCase() + "\r\n"), key, true, true, nullptr},
-        {"signature with spaces and lower case", signedFixture ("  \t" + sig.toLowerCase() + " \n"), key, true, true, nullptr},
-        {"compressed signature entry", signedFixture (sig, 1), key, true, true, nullptr},
-        {"signed, empty key", signedFixture (sig), {}, false, false, "Resource file is signed but no public key was supplied for verification: "},
-        {"signature entry empty", emptySig, key, true, false, "Signature entry (__SIG__) is empty in: "},
-        {"signature entry unreadable", unreadableSig, key, true, false, "Signature entry (__SIG__) is empty in: "},
-        {"wrong key", signedFixture (sig), otherKeys().publicText(), true, false, "RSA signature verification FAILED for: "},
-        {"signature zero", signedFixture ("0"), key, true, false, "RSA signature verification FAILED for: "},
-        {"signature negative", signedFixture ("-" + sig), key, true, false, "RSA signature verification FAILED for: "},
-        {"signature of no digits", signedFixture ("not hex at all"), key, true, false, "RSA signature verification FAILED for: "},
-        {"signature one off", signedFixture (plusOne (sig)), key, true, false, "RSA signature verification FAILED for: "},
-        {"key text without comma", signedFixture (sig), "abcdef", true, false, "RSA signature verification FAILED for: "},
-        {"key text with a zero part", signedFixture (sig), "0," + key.fromFirstOccurrenceOf (",", false, false), true, false, "RSA signature verification FAILED for: "},
-        {"bytes that are not UTF-8 are passed over", nonUtf8, key, true, true, nullptr},
+        { "unsigned, not required", unsignedContainer, key, false, true, nullptr },
+        { "unsigned, not required, no key", unsignedContainer, {}, false, true, nullptr },
+        { "unsigned, required", unsignedContainer, key, true, false, "Resource file is not signed: " },
+        { "signed, right key", signedFixture (sig), key, true, true, nullptr },
+        { "signed, right key, not required", signedFixture (sig), key, false, true, nullptr },
+        { "signature with line break, upper case", signedFixture (sig.toUpperCase() + "\r\n"), key, true, true, nullptr },
+        { "signature with spaces and lower case", signedFixture ("  \t" + sig.toLowerCase() + " \n"), key, true, true, nullptr },
+        { "compressed signature entry", signedFixture (sig, 1), key, true, true, nullptr },
+        { "signed, empty key", signedFixture (sig), {}, false, false, "Resource file is signed but no public key was supplied for verification: " },
+        { "signature entry empty", emptySig, key, true, false, "Signature entry (__SIG__) is empty in: " },
+        { "signature entry unreadable", unreadableSig, key, true, false, "Signature entry (__SIG__) is empty in: " },
+        { "wrong key", signedFixture (sig), otherKeys().publicText(), true, false, "RSA signature verification FAILED for: " },
+        { "signature zero", signedFixture ("0"), key, true, false, "RSA signature verification FAILED for: " },
+        { "signature negative", signedFixture ("-" + sig), key, true, false, "RSA signature verification FAILED for: " },
+        { "signature of no digits", signedFixture ("not hex at all"), key, true, false, "RSA signature verification FAILED for: " },
+        { "signature one off", signedFixture (plusOne (sig)), key, true, false, "RSA signature verification FAILED for: " },
+        { "key text without comma", signedFixture (sig), "abcdef", true, false, "RSA signature verification FAILED for: " },
+        { "key text with a zero part", signedFixture (sig), "0," + key.fromFirstOccurrenceOf (",", false, false), true, false, "RSA signature verification FAILED for: " },
+        { "bytes that are not UTF-8 are passed over", nonUtf8, key, true, true, nullptr },
     };
 
     for (const auto& c : cases)
@@ -267,16 +267,16 @@ TEST (ResourceSignature, DigestCoversDecodedContentInTableOrder)
     // Enciphered entries count deciphered, duplicate names count the first
     // entry's content twice, and every "__SIG__" entry is left out, the first
     // one being the signature.
-    const auto signedContent = concat ({meta, secret, dupFirst, dupFirst});
+    const auto signedContent = concat ({ meta, secret, dupFirst, dupFirst });
     const auto sig = signContent (signedContent, keys);
 
     FixtureContainer c;
-    c.entries.push_back ({"__SIG__", 0, 0, bytesOf (sig.toStdString() + "\n")});
-    c.entries.push_back ({"meta", 0, 1, gzipOf (meta)});
-    c.entries.push_back ({"secret", 0, 3, encipher (gzipOf (secret), numberOfBytes (32, 77), keys)});
-    c.entries.push_back ({"dup", 0, 0, dupFirst});
-    c.entries.push_back ({"__SIG__", 0, 0, bytesOf ("ignored second signature")});
-    c.entries.push_back ({"dup", 0, 0, dupSecond});
+    c.entries.push_back ({ "__SIG__", 0, 0, bytesOf (sig.toStdString() + "\n") });
+    c.entries.push_back ({ "meta", 0, 1, gzipOf (meta) });
+    c.entries.push_back ({ "secret", 0, 3, encipher (gzipOf (secret), numberOfBytes (32, 77), keys) });
+    c.entries.push_back ({ "dup", 0, 0, dupFirst });
+    c.entries.push_back ({ "__SIG__", 0, 0, bytesOf ("ignored second signature") });
+    c.entries.push_back ({ "dup", 0, 0, dupSecond });
 
     auto rf = openFixture (scratch, c);
     juce::String error;
@@ -302,9 +302,9 @@ TEST (ResourceSignature, AFullWidthNameIsCoveredUnderItsSixtyFourBytes)
     const std::string nonUtf8 = "bad \xff\xfe name";
 
     FixtureContainer c;
-    c.entries.push_back ({name64, 0x51515151u, 0, bytesOf ("long")});
-    c.entries.push_back ({nonUtf8, 0, 0, bytesOf ("odd")});
-    c.entries.push_back ({"__SIG__", 0, 0, bytesOf (signContent (bytesOf ("longodd"), keys).toStdString())});
+    c.entries.push_back ({ name64, 0x51515151u, 0, bytesOf ("long") });
+    c.entries.push_back ({ nonUtf8, 0, 0, bytesOf ("odd") });
+    c.entries.push_back ({ "__SIG__", 0, 0, bytesOf (signContent (bytesOf ("longodd"), keys).toStdString()) });
 
     const auto rf = openFixture (scratch, c);
     juce::String error;

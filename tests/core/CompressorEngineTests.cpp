@@ -40,16 +40,16 @@ struct GainCase
 TEST (GainComputer, FollowsTheSoftKneeCurve)
 {
     const GainCase cases[] {
-        { -14.0f, -20.0f, 4.0f, 6.0f, -4.5f },   // above the knee: (1/R - 1) * over
+        { -14.0f, -20.0f, 4.0f, 6.0f, -4.5f },    // above the knee: (1/R - 1) * over
         { -20.0f, -20.0f, 4.0f, 6.0f, -0.5625f }, // centre of the knee
         { -17.0f, -20.0f, 4.0f, 6.0f, -2.25f },   // top of the knee meets the straight line
         { -23.0f, -20.0f, 4.0f, 6.0f, 0.0f },     // bottom of the knee
         { -30.0f, -20.0f, 4.0f, 6.0f, 0.0f },
         { 0.0f, -20.0f, 4.0f, 6.0f, -15.0f },
-        { -10.0f, -20.0f, 4.0f, 0.0f, -7.5f },    // hard knee
+        { -10.0f, -20.0f, 4.0f, 0.0f, -7.5f }, // hard knee
         { -30.0f, -20.0f, 4.0f, 0.0f, 0.0f },
         { -20.0f, -20.0f, 4.0f, 0.0f, 0.0f },
-        { -10.0f, -20.0f, 4.0f, -3.0f, -7.5f },   // a negative knee is a hard knee
+        { -10.0f, -20.0f, 4.0f, -3.0f, -7.5f }, // a negative knee is a hard knee
         { 0.0f, -20.0f, 20.0f, 6.0f, -19.0f },
     };
 
@@ -158,9 +158,16 @@ TEST (EngineMakeup, AutomaticMakeupIsTheReductionSixDbAboveThreshold)
 TEST (RmsWindow, LengthIsTwentyMillisecondsUpToTheRing)
 {
     const std::pair<double, int> cases[] {
-        { 44100.0, 882 },   { 48000.0, 960 },    { 88200.0, 1764 },  { 96000.0, 1920 },
-        { 192000.0, 3840 }, { 999900.0, 19998 }, { 999950.0, 19999 }, { 1.0e6, 19999 },
-        { 3.0e6, 19999 },   { 1.0e9, 19999 },
+        { 44100.0, 882 },
+        { 48000.0, 960 },
+        { 88200.0, 1764 },
+        { 96000.0, 1920 },
+        { 192000.0, 3840 },
+        { 999900.0, 19998 },
+        { 999950.0, 19999 },
+        { 1.0e6, 19999 },
+        { 3.0e6, 19999 },
+        { 1.0e9, 19999 },
     };
 
     for (const auto& [rate, length] : cases)

@@ -11,7 +11,8 @@ namespace
 class LayoutHost final : public StubProcessor
 {
 public:
-    LayoutHost() : apvts (*this, nullptr, "Parameters", createParameterLayout()) {}
+    LayoutHost()
+        : apvts (*this, nullptr, "Parameters", createParameterLayout()) {}
 
     juce::AudioProcessorValueTreeState apvts;
 };
@@ -122,21 +123,43 @@ struct TextCase
 TEST (ValueTexts, ShowUnitsAndDecimalsAsDocumented)
 {
     const TextCase cases[] {
-        { "inputGain", 0.0f, "+0.0 dB" },     { "inputGain", 24.0f, "+24.0 dB" },  { "inputGain", -24.0f, "-24.0 dB" },
-        { "inputGain", -3.5f, "-3.5 dB" },    { "inputGain", 6.3f, "+6.3 dB" },    { "threshold", 0.0f, "0.0 dB" },
-        { "threshold", -20.0f, "-20.0 dB" },  { "threshold", -60.0f, "-60.0 dB" }, { "kneeWidth", 6.0f, "6.0 dB" },
-        { "kneeWidth", 0.0f, "0.0 dB" },      { "makeupGain", 40.0f, "40.0 dB" },  { "makeupGain", 12.3f, "12.3 dB" },
-        { "ratio", 4.0f, "4.0:1" },           { "ratio", 1.0f, "1.0:1" },          { "ratio", 19.49f, "19.5:1" },
-        { "ratio", 19.5f, "Inf:1" },          { "ratio", 20.0f, "Inf:1" },         { "ratio", 2.5f, "2.5:1" },
-        { "attack", 0.1f, "100 us" },         { "attack", 0.25f, "250 us" },       { "attack", 0.99f, "990 us" },
-        { "attack", 1.0f, "1.0 ms" },         { "attack", 10.0f, "10.0 ms" },      { "attack", 200.0f, "200.0 ms" },
-        { "release", 10.0f, "10.0 ms" },      { "release", 150.0f, "150.0 ms" },   { "release", 3000.0f, "3000.0 ms" },
+        { "inputGain", 0.0f, "+0.0 dB" },
+        { "inputGain", 24.0f, "+24.0 dB" },
+        { "inputGain", -24.0f, "-24.0 dB" },
+        { "inputGain", -3.5f, "-3.5 dB" },
+        { "inputGain", 6.3f, "+6.3 dB" },
+        { "threshold", 0.0f, "0.0 dB" },
+        { "threshold", -20.0f, "-20.0 dB" },
+        { "threshold", -60.0f, "-60.0 dB" },
+        { "kneeWidth", 6.0f, "6.0 dB" },
+        { "kneeWidth", 0.0f, "0.0 dB" },
+        { "makeupGain", 40.0f, "40.0 dB" },
+        { "makeupGain", 12.3f, "12.3 dB" },
+        { "ratio", 4.0f, "4.0:1" },
+        { "ratio", 1.0f, "1.0:1" },
+        { "ratio", 19.49f, "19.5:1" },
+        { "ratio", 19.5f, "Inf:1" },
+        { "ratio", 20.0f, "Inf:1" },
+        { "ratio", 2.5f, "2.5:1" },
+        { "attack", 0.1f, "100 us" },
+        { "attack", 0.25f, "250 us" },
+        { "attack", 0.99f, "990 us" },
+        { "attack", 1.0f, "1.0 ms" },
+        { "attack", 10.0f, "10.0 ms" },
+        { "attack", 200.0f, "200.0 ms" },
+        { "release", 10.0f, "10.0 ms" },
+        { "release", 150.0f, "150.0 ms" },
+        { "release", 3000.0f, "3000.0 ms" },
     };
 
     using Format = juce::String (*) (float, int);
     const std::pair<const char*, Format> formats[] {
-        { "inputGain", formatSignedDb }, { "threshold", formatDb },    { "kneeWidth", formatDb },
-        { "makeupGain", formatDb },      { "ratio", formatRatio },      { "attack", formatTimeMs },
+        { "inputGain", formatSignedDb },
+        { "threshold", formatDb },
+        { "kneeWidth", formatDb },
+        { "makeupGain", formatDb },
+        { "ratio", formatRatio },
+        { "attack", formatTimeMs },
         { "release", formatTimeMs },
     };
 

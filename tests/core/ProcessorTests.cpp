@@ -79,8 +79,8 @@ TEST (Processor, ReportsItsIdentity)
     EXPECT_EQ (processor.getMainBusNumOutputChannels(), 2);
 
     // The host lists the parameters of the layout, in its order.
-    const juce::StringArray ids { "inputGain", "threshold", "ratio",        "kneeWidth",     "attack",
-                                  "release",   "makeupGain", "detectorMode", "detectionType", "autoMakeup" };
+    const juce::StringArray ids { "inputGain", "threshold", "ratio", "kneeWidth", "attack",
+                                  "release", "makeupGain", "detectorMode", "detectionType", "autoMakeup" };
     const auto& parameters = processor.getParameters();
     ASSERT_EQ (parameters.size(), ids.size());
     for (int i = 0; i < ids.size(); ++i)
@@ -367,26 +367,36 @@ struct ParameterEffect
 // until the next block starts, then it does.
 TEST (ProcessorParameters, AChangeTakesEffectAtTheNextBlock)
 {
-    const auto dbToGain = [] (float db) { return std::pow (10.0f, db * 0.05f); };
-    const auto coefficient = [] (float ms) { return std::exp (-1.0f / (ms * 0.001f * 48000.0f)); };
+    const auto dbToGain = [] (float db)
+    { return std::pow (10.0f, db * 0.05f); };
+    const auto coefficient = [] (float ms)
+    { return std::exp (-1.0f / (ms * 0.001f * 48000.0f)); };
 
     const ParameterEffect effects[] {
-        { "inputGain", -6.0f, [&] (const CompressorEngine& e, float v) { return e.inputGainTarget == dbToGain (v); } },
-        { "threshold", -35.0f, [] (const CompressorEngine& e, float v) { return e.thresholdDb == v && e.variMuThreshold == v; } },
-        { "ratio", 8.0f, [] (const CompressorEngine& e, float v) { return e.ratio == v && e.variMuRatio == v; } },
-        { "kneeWidth", 12.0f, [] (const CompressorEngine& e, float v) { return e.kneeDb == v; } },
-        { "attack", 2.5f, [&] (const CompressorEngine& e, float v) { return e.attackMs == v && e.attackCoef == coefficient (v); } },
+        { "inputGain", -6.0f, [&] (const CompressorEngine& e, float v)
+          { return e.inputGainTarget == dbToGain (v); } },
+        { "threshold", -35.0f, [] (const CompressorEngine& e, float v)
+          { return e.thresholdDb == v && e.variMuThreshold == v; } },
+        { "ratio", 8.0f, [] (const CompressorEngine& e, float v)
+          { return e.ratio == v && e.variMuRatio == v; } },
+        { "kneeWidth", 12.0f, [] (const CompressorEngine& e, float v)
+          { return e.kneeDb == v; } },
+        { "attack", 2.5f, [&] (const CompressorEngine& e, float v)
+          { return e.attackMs == v && e.attackCoef == coefficient (v); } },
         { "release",
           500.0f,
           [&] (const CompressorEngine& e, float v)
           {
-              return e.releaseMs == v && e.releaseCoef == coefficient (v)
-                     && e.optoSlowReleaseCoef == std::exp (-1.0f / (v * 8.0f * 0.001f * 48000.0f));
+              return e.releaseMs == v && e.releaseCoef == coefficient (v) && e.optoSlowReleaseCoef == std::exp (-1.0f / (v * 8.0f * 0.001f * 48000.0f));
           } },
-        { "makeupGain", 10.0f, [&] (const CompressorEngine& e, float v) { return e.makeupDb == v && e.makeupTarget == dbToGain (v); } },
-        { "detectorMode", 2.0f, [] (const CompressorEngine& e, float) { return e.detectorMode == 2; } },
-        { "detectionType", 3.0f, [] (const CompressorEngine& e, float) { return e.detectionType == 3; } },
-        { "autoMakeup", 1.0f, [&] (const CompressorEngine& e, float) { return e.autoMakeup && e.makeupTarget == dbToGain (4.5f); } },
+        { "makeupGain", 10.0f, [&] (const CompressorEngine& e, float v)
+          { return e.makeupDb == v && e.makeupTarget == dbToGain (v); } },
+        { "detectorMode", 2.0f, [] (const CompressorEngine& e, float)
+          { return e.detectorMode == 2; } },
+        { "detectionType", 3.0f, [] (const CompressorEngine& e, float)
+          { return e.detectionType == 3; } },
+        { "autoMakeup", 1.0f, [&] (const CompressorEngine& e, float)
+          { return e.autoMakeup && e.makeupTarget == dbToGain (4.5f); } },
     };
 
     for (const auto& effect : effects)
@@ -477,9 +487,7 @@ TEST (ProcessorAsHost, EveryRateBlockSizeAndLayoutGivesCleanOutputWithoutAllocat
 
                 for (const auto blockSize : blockSizes)
                 {
-                    SCOPED_TRACE (layout[0].getDescription() + " -> " + layout[1].getDescription() + " at "
-                                  + juce::String (rate) + " Hz, block " + juce::String (blockSize) + ", signal "
-                                  + juce::String (static_cast<int> (signal)));
+                    SCOPED_TRACE (layout[0].getDescription() + " -> " + layout[1].getDescription() + " at " + juce::String (rate) + " Hz, block " + juce::String (blockSize) + ", signal " + juce::String (static_cast<int> (signal)));
 
                     // Each block size gets a mode and a type of its own, so the
                     // table covers all sixteen pairs and every switch between them.
@@ -552,10 +560,21 @@ TEST (ProcessorAsHost, TheFirstBlockAndBlocksAfterEveryKindOfChangeAllocateNothi
     EXPECT_EQ (processCounted(), 0) << "first block after prepare";
 
     const std::pair<const char*, float> changes[] {
-        { "inputGain", 3.0f },     { "threshold", -40.0f },  { "ratio", 12.0f },       { "kneeWidth", 0.0f },
-        { "attack", 0.5f },        { "release", 2000.0f },   { "makeupGain", 6.0f },   { "autoMakeup", 1.0f },
-        { "detectorMode", 1.0f },  { "detectionType", 2.0f }, { "detectorMode", 3.0f }, { "detectionType", 3.0f },
-        { "detectionType", 1.0f }, { "detectorMode", 2.0f },  { "detectionType", 0.0f },
+        { "inputGain", 3.0f },
+        { "threshold", -40.0f },
+        { "ratio", 12.0f },
+        { "kneeWidth", 0.0f },
+        { "attack", 0.5f },
+        { "release", 2000.0f },
+        { "makeupGain", 6.0f },
+        { "autoMakeup", 1.0f },
+        { "detectorMode", 1.0f },
+        { "detectionType", 2.0f },
+        { "detectorMode", 3.0f },
+        { "detectionType", 3.0f },
+        { "detectionType", 1.0f },
+        { "detectorMode", 2.0f },
+        { "detectionType", 0.0f },
     };
 
     for (const auto& [id, value] : changes)
@@ -576,15 +595,14 @@ TEST (ProcessorAsHost, ParametersChangedFromAnotherThreadWhileProcessing)
     std::atomic<bool> running { true };
 
     std::thread automation ([&]
-    {
+                            {
         juce::Random random (7);
         auto& parameters = processor->getParameters();
         while (running.load())
         {
             parameters[random.nextInt (parameters.size())]->setValueNotifyingHost (random.nextFloat());
             std::this_thread::yield();
-        }
-    });
+        } });
 
     juce::Random random (11);
     juce::AudioBuffer<float> buffer (2, 128);

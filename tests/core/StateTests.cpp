@@ -22,9 +22,16 @@ juce::MemoryBlock saveState (QuillmarProcessor& processor)
 }
 
 const std::pair<const char*, float> nonDefaults[] {
-    { "inputGain", -7.5f },   { "threshold", -33.3f },  { "ratio", 6.25f },      { "kneeWidth", 10.0f },
-    { "attack", 0.37f },      { "release", 880.0f },    { "makeupGain", 12.5f }, { "detectorMode", 3.0f },
-    { "detectionType", 2.0f }, { "autoMakeup", 1.0f },
+    { "inputGain", -7.5f },
+    { "threshold", -33.3f },
+    { "ratio", 6.25f },
+    { "kneeWidth", 10.0f },
+    { "attack", 0.37f },
+    { "release", 880.0f },
+    { "makeupGain", 12.5f },
+    { "detectorMode", 3.0f },
+    { "detectionType", 2.0f },
+    { "autoMakeup", 1.0f },
 };
 
 void expectNonDefaults (QuillmarProcessor& processor)

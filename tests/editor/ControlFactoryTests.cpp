@@ -44,8 +44,7 @@ TEST_F (Factories, PlaceControlsWhereTheLayoutSays)
                            e.addKnob (4, { -1, "attack" }, 75, 195, 2);
                            e.addKnob (7, { -1, "inputGain" }, 315, 300, 3);
                            e.addDropdown (0, { -1, "detectorMode" }, 35, modeNames);
-                           e.addDropdown (1, { -1, "detectionType" }, 160, modeNames);
-                       });
+                           e.addDropdown (1, { -1, "detectionType" }, 160, modeNames); });
     ASSERT_TRUE (editor.initialised);
 
     ASSERT_EQ (editor.knobs.size(), 8u);
@@ -93,8 +92,7 @@ TEST_F (Factories, BoundControlsFollowAndMoveTheirParameters)
                        {
                            e.addToggle ({ -1, "autoMakeup" });
                            e.addKnob (1, { -1, "threshold" }, 75, 110, 1);
-                           e.addDropdown (0, { -1, "detectorMode" }, 35, modeNames);
-                       });
+                           e.addDropdown (0, { -1, "detectorMode" }, 35, modeNames); });
     ASSERT_TRUE (editor.initialised);
 
     auto& knob = *editor.knobs[1];
@@ -146,8 +144,7 @@ TEST_F (Factories, UnknownParametersLeaveControlsUnbound)
     TestEditor editor (processor, [] (TestEditor& e)
                        {
                            e.addKnob (2, { -1, "ratio" }, 185, 110, 1);
-                           e.addKnob (3, { -1, nullptr }, 295, 110, 1);
-                       });
+                           e.addKnob (3, { -1, nullptr }, 295, 110, 1); });
     ASSERT_TRUE (editor.initialised);
     ASSERT_NE (editor.knobs[2], nullptr);
     EXPECT_EQ (editor.knobAttachments[2], nullptr);
@@ -163,8 +160,7 @@ TEST_F (Factories, PlacesOutsideTheListsAreIgnored)
                            e.addKnob (8, { -1, "threshold" }, 10, 10, 1);
                            e.addKnob (-1, { -1, "threshold" }, 10, 10, 1);
                            e.addDropdown (2, { -1, "detectorMode" }, 35, modeNames);
-                           e.addSlot (6, "known", 0, 0, 10, 10);
-                       });
+                           e.addSlot (6, "known", 0, 0, 10, 10); });
     ASSERT_TRUE (editor.initialised);
     EXPECT_EQ (editor.knobs.size(), 8u);
     EXPECT_EQ (editor.dropdowns.size(), 2u);
@@ -178,8 +174,7 @@ TEST_F (Factories, SlotsHoldWhatTheSubclassMakes)
     TestEditor editor (processor, [] (TestEditor& e)
                        {
                            e.addSlot (1, "known", 375, 80, 315, 148);
-                           e.addSlot (2, "unknown", 372, 266, 320, 22);
-                       });
+                           e.addSlot (2, "unknown", 372, 266, 320, 22); });
     ASSERT_TRUE (editor.initialised);
 
     ASSERT_NE (editor.slots[1], nullptr);
@@ -259,8 +254,7 @@ TEST_F (Factories, VisibilityPairsFollowTheirToggle)
                            e.visibilityPairs.push_back ({ e.toggles[0].get(), &whenOn, &whenOff });
                            e.visibilityPairs.push_back ({ nullptr, &whenOff, &whenOn }); // skipped
                            whenOn.setVisible (true);
-                           whenOff.setVisible (true);
-                       });
+                           whenOff.setVisible (true); });
     ASSERT_TRUE (editor.initialised);
     EXPECT_FALSE (whenOn.isVisible());
     EXPECT_TRUE (whenOff.isVisible());

@@ -267,7 +267,8 @@ TEST (CurveDisplay, TrailIsARingOfFortyPoints)
 TEST (CurveDisplay, TrailDotsFadeFromOldestToNewest)
 {
     ProductDisplay p;
-    const auto inputFor = [] (int k) { return -59.0f + (float) k * 1.3f; };
+    const auto inputFor = [] (int k)
+    { return -59.0f + (float) k * 1.3f; };
 
     // 44 points 5 dB under the static curve, then the current point far from them.
     for (int k = 0; k < 44; ++k)
@@ -365,12 +366,12 @@ TEST (CurveDisplay, AxisLabelsSitBelowAndLeftOfThePlot)
         EXPECT_TRUE (hasInk ({ i - 12, 126, 24, 14 })) << d;
     }
 
-    EXPECT_FALSE (hasInk ({ 36, 123, 279, 3 }));  // between the plot and the labels
-    EXPECT_FALSE (hasInk ({ 60, 126, 50, 14 }));  // between the -60 and -40 labels
+    EXPECT_FALSE (hasInk ({ 36, 123, 279, 3 })); // between the plot and the labels
+    EXPECT_FALSE (hasInk ({ 60, 126, 50, 14 })); // between the -60 and -40 labels
 
     // Left labels for -60, -40 and -20 (not 0), right-aligned in (2, k - 7, 30, 14).
-    EXPECT_TRUE (hasInk ({ 2, 40, 30, 14 }));                      // -20
+    EXPECT_TRUE (hasInk ({ 2, 40, 30, 14 })); // -20
     EXPECT_TRUE (hasInk ({ 2, (int) p.display.dbToY (-40.0f) - 7, 30, 14 }));
-    EXPECT_FALSE (hasInk ({ 2, 0, 35, 8 }));                       // no 0 label at the top
-    EXPECT_FALSE (hasInk ({ 32, 10, 6, 105 }));                    // right of the label boxes, above the curve's rounded end
+    EXPECT_FALSE (hasInk ({ 2, 0, 35, 8 }));    // no 0 label at the top
+    EXPECT_FALSE (hasInk ({ 32, 10, 6, 105 })); // right of the label boxes, above the curve's rounded end
 }

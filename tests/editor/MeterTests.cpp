@@ -155,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P (
         BarCase { "ratio_full", meterModeRatio, 4.0f, 1.5f, 4.0f, { 3, 140, 276 }, { 2, 277 }, "4.0:1" },
         // Half-way through the range 2 to 4: the bar ends at 3 + 278 / 2 - 4 = 138.
         BarCase { "ratio_half", meterModeRatio, 3.0f, 2.0f, 4.0f, { 3, 137 }, { 2, 139, 200 }, "3.0:1" }),
-    [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
+    [] (const auto& caseInfo)
+    { return std::string (caseInfo.param.name); });
 
 TEST (MeterBar, BarColoursFollowTheirGradients)
 {
@@ -227,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P (
         EmptyCase { "ratio_bottom", meterModeRatio, 1.5f, 1.5f, 4.0f, "1.5:1", false },
         EmptyCase { "ratio_no_range", meterModeRatio, 4.0f, 4.0f, 4.0f, "4.0:1", false },
         EmptyCase { "ratio_inverted_range", meterModeRatio, 4.0f, 4.0f, 2.0f, "4.0:1", false }),
-    [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
+    [] (const auto& caseInfo)
+    { return std::string (caseInfo.param.name); });
 
 TEST (MeterBar, TextIsPaintedWithTheBar)
 {

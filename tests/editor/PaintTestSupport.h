@@ -19,10 +19,7 @@ inline juce::Image render (juce::Component& component)
 
 inline bool sameColour (juce::Colour a, juce::Colour b, int tolerance = 0)
 {
-    return std::abs (a.getRed() - b.getRed()) <= tolerance
-        && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-        && std::abs (a.getBlue() - b.getBlue()) <= tolerance
-        && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
 }
 
 // Fails with the pixel's position and both colours.
@@ -49,8 +46,7 @@ inline int countDifferences (const juce::Image& a, const juce::Image& b, juce::R
             if (! sameColour (a.getPixelAt (x, y), b.getPixelAt (x, y), tolerance))
             {
                 if (count++ == 0 && firstDifference != nullptr)
-                    *firstDifference = "(" + juce::String (x) + ", " + juce::String (y) + "): 0x" + a.getPixelAt (x, y).toDisplayString (true)
-                                     + " against 0x" + b.getPixelAt (x, y).toDisplayString (true);
+                    *firstDifference = "(" + juce::String (x) + ", " + juce::String (y) + "): 0x" + a.getPixelAt (x, y).toDisplayString (true) + " against 0x" + b.getPixelAt (x, y).toDisplayString (true);
             }
 
     return count;

@@ -279,7 +279,7 @@ TEST_F (Widgets, MenuItemCodes)
     {
         juce::String text;
         bool parses;
-        int image, frame;      // from parseImageItemCode
+        int image, frame;           // from parseImageItemCode
         int tableImage, tableFrame; // from imageForMenuItem
     };
     const Case cases[] = {

@@ -36,9 +36,7 @@ juce::Image bundledSkinImage (const char* name)
 
 bool sameColour (juce::Colour a, juce::Colour b, int tolerance)
 {
-    return std::abs ((int) a.getRed() - (int) b.getRed()) <= tolerance
-           && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= tolerance
-           && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance;
+    return std::abs ((int) a.getRed() - (int) b.getRed()) <= tolerance && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= tolerance && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance;
 }
 
 // The pixels of area in shot whose colour is not the one of expected (of the

@@ -5,8 +5,7 @@
 
 juce::String HostRun::describe() const
 {
-    return "started " + juce::String (started ? "yes" : "no") + ", exit code " + juce::String (exitCode)
-           + ", output:\n" + output.substring (0, 20000);
+    return "started " + juce::String (started ? "yes" : "no") + ", exit code " + juce::String (exitCode) + ", output:\n" + output.substring (0, 20000);
 }
 
 namespace HostProcess
@@ -21,8 +20,7 @@ juce::String toNativePath (const juce::String& path)
     if (juce::File::getSeparatorChar() != '\\' || ! path.startsWithChar ('/') || path.startsWith ("//"))
         return path;
 
-    return juce::File::getCurrentWorkingDirectory().getFullPathName().substring (0, 2)
-           + path.replaceCharacter ('/', '\\');
+    return juce::File::getCurrentWorkingDirectory().getFullPathName().substring (0, 2) + path.replaceCharacter ('/', '\\');
 }
 } // namespace
 
@@ -85,8 +83,7 @@ HostRun run (const juce::String& command, const juce::StringArray& arguments, co
                                   juce::Thread::sleep (20);
 
                               if (! finished)
-                                  process.kill();
-                          });
+                                  process.kill(); });
     juce::MemoryOutputStream output;
 
     for (;;)
@@ -126,7 +123,8 @@ HostRun run (const juce::String& command, const juce::StringArray& arguments, co
         return ::testing::AssertionFailure() << run.describe();
 
     if (! run.assertions.isEmpty())
-        return ::testing::AssertionFailure() << "JUCE assertions:\n" << run.assertions.joinIntoString ("\n");
+        return ::testing::AssertionFailure() << "JUCE assertions:\n"
+                                             << run.assertions.joinIntoString ("\n");
 
     return ::testing::AssertionSuccess();
 }

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #if JUCE_WINDOWS
- #define QUILLMAR_PROBE_EXPORT extern "C" __declspec (dllexport)
+#define QUILLMAR_PROBE_EXPORT extern "C" __declspec(dllexport)
 #else
- #define QUILLMAR_PROBE_EXPORT extern "C" __attribute__ ((visibility ("default")))
+#define QUILLMAR_PROBE_EXPORT extern "C" __attribute__ ((visibility ("default")))
 #endif
 
 // Writes qel::platform::getModuleFile() as seen from this module into buffer as

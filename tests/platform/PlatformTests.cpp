@@ -13,7 +13,6 @@ juce::File runningExecutable()
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
 }
 
-
 juce::File writtenFile (const juce::File& file, const juce::String& content)
 {
     EXPECT_TRUE (file.replaceWithText (content)) << file.getFullPathName();
@@ -103,7 +102,8 @@ TEST (PlatformFolders, LocalAppDataIsTheShellsLocalFolderNotTheRoamingOne)
 class ScopedEnvironmentVariable
 {
 public:
-    ScopedEnvironmentVariable (const char* nameToSet, std::optional<std::string> value) : name (nameToSet)
+    ScopedEnvironmentVariable (const char* nameToSet, std::optional<std::string> value)
+        : name (nameToSet)
     {
         if (const auto* old = std::getenv (name))
             previous = old;
@@ -208,7 +208,8 @@ TEST (PlatformReplaceFile, LeavesBothFilesAloneWhenTheSystemRefuses)
         juce::File (*makeTarget) (const juce::File& folder);
     };
     const Case cases[] = {
-        { "source missing", false, [] (const juce::File& folder) { return writtenFile (folder.getChildFile ("target.qel"), "kept"); } },
+        { "source missing", false, [] (const juce::File& folder)
+          { return writtenFile (folder.getChildFile ("target.qel"), "kept"); } },
         { "target is a folder with content",
           true,
           [] (const juce::File& folder)
@@ -218,7 +219,8 @@ TEST (PlatformReplaceFile, LeavesBothFilesAloneWhenTheSystemRefuses)
               writtenFile (target.getChildFile ("inside.txt"), "kept");
               return target;
           } },
-        { "target folder missing", true, [] (const juce::File& folder) { return folder.getChildFile ("missing").getChildFile ("target.qel"); } },
+        { "target folder missing", true, [] (const juce::File& folder)
+          { return folder.getChildFile ("missing").getChildFile ("target.qel"); } },
     };
 
     for (const auto& c : cases)

@@ -27,7 +27,8 @@ public:
 
         if (! options.parse (getCommandLineParameterArray(), error))
         {
-            std::cerr << "quillmar_host: " << error << "\n\n" << HostOptions::getUsage();
+            std::cerr << "quillmar_host: " << error << "\n\n"
+                      << HostOptions::getUsage();
 
             // A caller that reads JSON gets the reason there too.
             if (options.command != "play")
@@ -60,8 +61,7 @@ public:
                                                        // may still have its run loop's callback
                                                        // called in the same pass, after deletion.
                                                        printJson (result);
-                                                       finish (code);
-                                                   });
+                                                       finish (code); });
             return;
         }
 

@@ -264,8 +264,7 @@ int renderInto (const HostOptions& options, juce::DynamicObject& object, Session
         object.setProperty ("signal", options.signal);
     }
 
-    if (! OfflineRenderer::prepare (*session.instance, layout, sampleRate, options.blockSize, error)
-        || ! applySettings (*session.instance, options, error))
+    if (! OfflineRenderer::prepare (*session.instance, layout, sampleRate, options.blockSize, error) || ! applySettings (*session.instance, options, error))
         return 1;
 
     const auto output = OfflineRenderer::process (*session.instance, input, options.blockSize);
@@ -450,9 +449,7 @@ int runState (const HostOptions& options, juce::var& result)
     // call, so one block runs before its state is read.
     Session first;
 
-    if (! first.open (options, error)
-        || ! OfflineRenderer::prepare (*first.instance, layout, options.sampleRate, options.blockSize, error)
-        || ! applySettings (*first.instance, options, error))
+    if (! first.open (options, error) || ! OfflineRenderer::prepare (*first.instance, layout, options.sampleRate, options.blockSize, error) || ! applySettings (*first.instance, options, error))
         return fail (result, options.command, error);
 
     OfflineRenderer::processSilentBlock (*first.instance, options.blockSize);
@@ -462,8 +459,7 @@ int runState (const HostOptions& options, juce::var& result)
 
     Session second;
 
-    if (! second.open (options, error)
-        || ! OfflineRenderer::prepare (*second.instance, layout, options.sampleRate, options.blockSize, error))
+    if (! second.open (options, error) || ! OfflineRenderer::prepare (*second.instance, layout, options.sampleRate, options.blockSize, error))
         return fail (result, options.command, error);
 
     const auto before = ParameterAccess::describeValues (*second.instance);
@@ -484,8 +480,7 @@ int runState (const HostOptions& options, juce::var& result)
         const auto& a = savedList.getReference (i);
         const auto name = a["name"].toString();
 
-        if (i >= restoredList.size() || std::abs ((double) a["value"] - (double) restoredList[i]["value"]) > 1.0e-6
-            || a["text"] != restoredList[i]["text"])
+        if (i >= restoredList.size() || std::abs ((double) a["value"] - (double) restoredList[i]["value"]) > 1.0e-6 || a["text"] != restoredList[i]["text"])
             mismatches.add (name);
 
         if (i < beforeList.size() && std::abs ((double) a["value"] - (double) beforeList[i]["value"]) > 1.0e-6)
@@ -542,7 +537,8 @@ public:
         if (! session.open (options, error))
             return finishWithError (error);
 
-        window = std::make_unique<PluginEditorWindow> (*session.instance, [this] { finish ("closed by the user"); });
+        window = std::make_unique<PluginEditorWindow> (*session.instance, [this]
+                                                       { finish ("closed by the user"); });
 
         if (! window->hasEditor())
             return finishWithError ("The plug-in gave no editor");
@@ -641,7 +637,8 @@ private:
         // this object from its callback.
         auto callback = std::move (onFinished);
         onFinished = nullptr;
-        juce::MessageManager::callAsync ([callback, result, code] { callback (result, code); });
+        juce::MessageManager::callAsync ([callback, result, code]
+                                         { callback (result, code); });
     }
 
     HostOptions options;

@@ -4,8 +4,7 @@ namespace
 {
 bool isNumber (const juce::String& text)
 {
-    return text.isNotEmpty() && text.containsOnly ("0123456789.eE+-")
-           && text.containsAnyOf ("0123456789");
+    return text.isNotEmpty() && text.containsOnly ("0123456789.eE+-") && text.containsAnyOf ("0123456789");
 }
 
 // A path from the command line, relative to the working folder. Forward slashes
@@ -56,10 +55,10 @@ bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error
             return true;
         }
 
-        static const juce::StringArray known { "--plugin",    "--input",      "--output",      "--screenshot",
-                                               "--signal",    "--layout",     "--level",       "--quiet-level",
-                                               "--frequency", "--seconds",    "--sample-rate", "--block-size",
-                                               "--settle-ms", "--set",        "--set-normalised", "--values" };
+        static const juce::StringArray known { "--plugin", "--input", "--output", "--screenshot",
+                                               "--signal", "--layout", "--level", "--quiet-level",
+                                               "--frequency", "--seconds", "--sample-rate", "--block-size",
+                                               "--settle-ms", "--set", "--set-normalised", "--values" };
 
         if (! known.contains (option))
         {
@@ -78,8 +77,7 @@ bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error
         {
             if (! isNumber (value) || value.getDoubleValue() < minimum || value.getDoubleValue() > maximum)
             {
-                error = "The option \"" + option + "\" needs a number from " + juce::String (minimum) + " to "
-                        + juce::String (maximum) + ", not \"" + value + "\"";
+                error = "The option \"" + option + "\" needs a number from " + juce::String (minimum) + " to " + juce::String (maximum) + ", not \"" + value + "\"";
                 return false;
             }
 
@@ -87,7 +85,8 @@ bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error
             return true;
         };
 
-        auto file = [&] { return resolvePath (value); };
+        auto file = [&]
+        { return resolvePath (value); };
 
         if (option == "--plugin")
             plugin = file();

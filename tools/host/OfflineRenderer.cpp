@@ -40,8 +40,7 @@ bool prepare (juce::AudioPluginInstance& instance, const juce::AudioProcessor::B
 
     if (! instance.setBusesLayout (layout))
     {
-        error = "The plug-in refuses the layout " + layout.getMainInputChannelSet().getDescription() + " in, "
-                + layout.getMainOutputChannelSet().getDescription() + " out";
+        error = "The plug-in refuses the layout " + layout.getMainInputChannelSet().getDescription() + " in, " + layout.getMainOutputChannelSet().getDescription() + " out";
         return false;
     }
 

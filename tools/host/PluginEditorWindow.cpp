@@ -1,13 +1,13 @@
 #include "tools/host/PluginEditorWindow.h"
 
 #if JUCE_WINDOWS
- #ifndef NOMINMAX
-  #define NOMINMAX
- #endif
- #ifndef WIN32_LEAN_AND_MEAN
-  #define WIN32_LEAN_AND_MEAN
- #endif
- #include <windows.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 
 namespace
 {
@@ -23,7 +23,7 @@ Function findExport (const wchar_t* module, const char* name)
 // Wine's ntdll exports wine_get_version; Windows' does not.
 bool isRunningUnderWine()
 {
-    return findExport<const char* (*)()> (L"ntdll.dll", "wine_get_version") != nullptr;
+    return findExport<const char* (*) ()> (L"ntdll.dll", "wine_get_version") != nullptr;
 }
 
 // The file's path on the Unix side of Wine, for the Unix programs it starts;
@@ -65,8 +65,7 @@ bool grabFromXServer (juce::Rectangle<int> screenArea, const juce::File& png, ju
     const juce::File log (png.getFullPathName() + ".log"), failed (png.getFullPathName() + ".failed");
     log.deleteFile();
     failed.deleteFile();
-    const auto geometry = juce::String (screenArea.getWidth()) + "x" + juce::String (screenArea.getHeight()) + "+"
-                          + juce::String (screenArea.getX()) + "+" + juce::String (screenArea.getY());
+    const auto geometry = juce::String (screenArea.getWidth()) + "x" + juce::String (screenArea.getHeight()) + "+" + juce::String (screenArea.getX()) + "+" + juce::String (screenArea.getY());
     juce::ChildProcess grab;
 
     // The script neither starts nor ends with a quote: ChildProcess quotes an
@@ -90,8 +89,7 @@ bool grabFromXServer (juce::Rectangle<int> screenArea, const juce::File& png, ju
 
     if (! png.existsAsFile())
     {
-        error = "ImageMagick's import could not grab " + geometry + " from the X server: "
-                + log.loadFileAsString().trim();
+        error = "ImageMagick's import could not grab " + geometry + " from the X server: " + log.loadFileAsString().trim();
         return false;
     }
 
@@ -101,9 +99,7 @@ bool grabFromXServer (juce::Rectangle<int> screenArea, const juce::File& png, ju
 #endif
 
 PluginEditorWindow::PluginEditorWindow (juce::AudioPluginInstance& instance, std::function<void()> onCloseToUse)
-    : juce::DocumentWindow (instance.getName(), juce::Colours::darkgrey, juce::DocumentWindow::closeButton),
-      editor (instance.createEditorIfNeeded()),
-      onClose (std::move (onCloseToUse))
+    : juce::DocumentWindow (instance.getName(), juce::Colours::darkgrey, juce::DocumentWindow::closeButton), editor (instance.createEditorIfNeeded()), onClose (std::move (onCloseToUse))
 {
     setUsingNativeTitleBar (true);
 
@@ -170,14 +166,14 @@ bool PluginEditorWindow::saveScreenshot (const juce::File& png, juce::String& me
 
     return true;
 #else
- #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     if (editor != nullptr && isRunningUnderWine())
     {
         method = "import -window root, under Wine";
         const auto area = juce::Desktop::getInstance().getDisplays().logicalToPhysical (editor->getScreenBounds());
         return grabFromXServer (area, png, error);
     }
- #endif
+#endif
 
     method = "component snapshot";
     const auto image = createComponentSnapshot (getLocalBounds());

@@ -19,7 +19,7 @@ struct TestSignal final
     double sampleRate = 48000.0;
     double seconds = 4.0;
     double frequency = 1000.0;
-    float levelDb = -6.0f;      // the sine's peak level (loud segments of the burst)
+    float levelDb = -6.0f;       // the sine's peak level (loud segments of the burst)
     float quietLevelDb = -36.0f; // the burst's quiet segments
     int numChannels = 2;
 
