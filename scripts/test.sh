@@ -8,6 +8,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 "$root/scripts/setup.sh"
 mkdir -p "$root/build"
 
+# Unformatted code fails the run before anything is built.
+bash "$root/scripts/check-format.sh"
+
 # run_leg <name> <cmake args...>: builds build/<name> and runs its tests, under
 # the command in the array test_wrapper when it is set.
 test_wrapper=()
