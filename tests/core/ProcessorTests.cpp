@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "AllocationCounter.h"
-#include "core/QuillmarProcessor.h"
+#include "plugin/QuillmarProcessor.h"
 
 #include <cmath>
 #include <memory>

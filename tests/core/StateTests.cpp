@@ -1,7 +1,7 @@
 // Saving and restoring the processor's state as a host does.
 #include <gtest/gtest.h>
 
-#include "core/QuillmarProcessor.h"
+#include "plugin/QuillmarProcessor.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 // bindings, and the meter timer driven tick by tick with chosen readings.
 #include "PaintTestSupport.h"
 
-#include "core/QuillmarProcessor.h"
-#include "editor/QuillmarEditor.h"
+#include "plugin/QuillmarProcessor.h"
+#include "plugin/QuillmarEditor.h"
 #include "editor/SkinResources.h"
 #include "editor/Widget.h"
 

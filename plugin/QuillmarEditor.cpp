@@ -1,6 +1,6 @@
-#include "editor/QuillmarEditor.h"
+#include "plugin/QuillmarEditor.h"
 
-#include "core/QuillmarProcessor.h"
+#include "plugin/QuillmarProcessor.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
-#include "core/QuillmarProcessor.h"
+#include "plugin/QuillmarProcessor.h"
 
 #include "core/ParameterLayout.h"
-#include "editor/QuillmarEditor.h"
+#include "plugin/QuillmarEditor.h"
 
 #include <algorithm>
 #include <cmath>
