@@ -79,7 +79,7 @@ TEST (GainComputer, IsContinuousAndFallsMonotonically)
 }
 
 //==============================================================================
-TEST (EngineConstruction, StartsWithTheDocumentedDefaults)
+TEST (EngineConstruction, StartsAt44100HzUnsmoothedAndTransparent)
 {
     const auto engine = std::make_unique<CompressorEngine>();
 

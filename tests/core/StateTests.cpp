@@ -2,17 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "plugin/QuillmarProcessor.h"
+#include "support/Parameters.h"
 
 #include <memory>
 
 namespace
 {
-void setParameter (QuillmarProcessor& processor, const char* id, float value)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
+using testsupport::setParameter;
 
 juce::MemoryBlock saveState (QuillmarProcessor& processor)
 {

@@ -1,6 +1,6 @@
 // The meter rows and level meters, painted into images at the product's sizes
 // (rows 320 x 22, meters 280 x 16: inner width w = 278, height h = 14).
-#include "PaintTestSupport.h"
+#include "support/Painting.h"
 
 #include "editor/MeterRow.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SkinTestSupport.h"
+#include "support/Painting.h"
 
 #include "container/ResourceFile.h"
 
@@ -134,7 +135,7 @@ TEST (BundledSkin, TheEditorLoadsIt)
         EXPECT_NE (qel::skinTypeface, nullptr);
 
         // The background is opaque everywhere: no control stands on a hole.
-        const auto image = skintest::render (editor);
+        const auto image = painttest::render (editor);
         for (const auto& p : { juce::Point<int> (0, 0), juce::Point<int> (editor.getWidth() - 1, editor.getHeight() - 1), juce::Point<int> (400, 300) })
             EXPECT_EQ (image.getPixelAt (p.x, p.y).getAlpha(), 255) << p.toString();
     }
