@@ -297,7 +297,8 @@ TEST (MeterRow, DrawsItsLabelRightAlignedInItsBox)
                 }
 
         ASSERT_GE (maxX, 0) << text << ": no label drawn";
-        EXPECT_LE (maxX, 33) << text;
+        // The box ends before column 34; anti-aliasing may spill into that one column.
+        EXPECT_LE (maxX, 34) << text;
         EXPECT_GE (maxX, 30) << text << ": not right-aligned";
         EXPECT_GE (minX, 0) << text;
         // Vertically centred in the row.
