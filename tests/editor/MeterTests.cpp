@@ -90,6 +90,12 @@ struct BarCase
     const char* text;
 };
 
+// Test listings and failure messages show a case by its name.
+static void PrintTo (const BarCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MeterBar : public ::testing::TestWithParam<BarCase>
 {
 };
@@ -198,6 +204,11 @@ struct EmptyCase
     const char* text;
     bool centreLine;
 };
+
+static void PrintTo (const EmptyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class EmptyMeter : public ::testing::TestWithParam<EmptyCase>
 {
