@@ -53,6 +53,14 @@ void QuillmarProcessor::releaseResources()
     engine.resetAndSnap();
 }
 
+void QuillmarProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const auto n = buffer.getNumSamples();
+
+    if (getTotalNumInputChannels() < 2 && getTotalNumOutputChannels() > 1 && n > 0)
+        buffer.copyFrom (1, 0, buffer, 0, 0, n);
+}
+
 void QuillmarProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;

@@ -32,6 +32,12 @@ public:
     // Allocates nothing and takes no lock.
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
+    using juce::AudioProcessor::processBlockBypassed;
+    // Audio thread, while the host's bypass is on: the input passes unchanged
+    // and a mono input feeds both outputs of a stereo layout, as it does when
+    // processing (the framework's default would silence the second output).
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
