@@ -9,8 +9,8 @@
 
 // The audio processor the host creates for every instance of the plug-in.
 //
-// It owns the parameter tree, one CompressorEngine that it runs sample by
-// sample, stereo-linked, and the meter values it publishes after each block.
+// It owns the parameter tree, one CompressorEngine that it runs over every
+// block, stereo-linked, and the meter values it publishes after each block.
 // Threads: processBlock runs on the audio thread only; prepareToPlay,
 // releaseResources and the state operations come from the host while no block
 // runs or on the message thread; parameter callbacks may come from any thread
