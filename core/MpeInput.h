@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // An adapter from the notes of an MPE instrument to per-key calls on a sound
-// generator. The compressor itself never creates one; it is part of the
+// generator. The compressor itself never creates one; it belongs to the
 // framework for products that take note input.
 //
 // Threads: every call into a target happens synchronously inside the call that
