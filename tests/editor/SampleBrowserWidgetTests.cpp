@@ -7,6 +7,7 @@
 
 #include "editor/SampleBrowserWidget.h"
 #include "editor/SkinResources.h"
+#include "support/MessageLoop.h"
 #include "support/SampleBrowserTestAccess.h"
 
 #include <cmath>
@@ -754,12 +755,8 @@ TEST_F (BrowserWidget, ScrollTimerRunsOnTheMessageLoop)
     auto widget = productWidget();
     widget.setText ("A preset name far too long to fit into the selector's label");
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-    while (widget.getScrollPhase() < 3.0f / 300.0f && juce::Time::getMillisecondCounter() < deadline)
-    {
-        skintest::pumpMessages();
-        juce::Thread::sleep (2);
-    }
+    EXPECT_TRUE (testsupport::waitFor ([&]
+                                       { return widget.getScrollPhase() >= 3.0f / 300.0f; }));
     EXPECT_GE (widget.getScrollPhase(), 3.0f / 300.0f) << "the timer did not tick";
     EXPECT_GT (widget.getScrollOffset(), 0.0f);
 }
