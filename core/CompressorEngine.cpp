@@ -199,8 +199,8 @@ void clearState (Biquad& biquad) noexcept
 // The high shelf of the K-weighting (+4 dB above about 1.7 kHz) at the rate f.
 void designShelf (Biquad& biquad, float f) noexcept
 {
-    const auto A = std::pow (10.0f, 0.0999960974f);
-    const auto w = 10568.1572f / f; // 2 pi 1681.974
+    const auto A = std::pow (10.0f, 0.0999960974f); // 3.99984 dB / 40
+    const auto w = 10568.1572f / f;                 // 2 pi 1681.974
     const auto c = std::cos (w);
     const auto s = std::sin (w);
     const auto k = s / 1.41435051f * 2.0f * std::sqrt (A); // 2Q
@@ -276,7 +276,7 @@ void CompressorEngine::prepare (double newSampleRate) noexcept
 {
     // setSampleRate clears every state; nothing below touches one.
     setSampleRate (newSampleRate);
-    smoothingCoef = 1.0f - std::exp (-1.0f / (static_cast<float> (newSampleRate) * 0.005f));
+    smoothingCoef = 1.0f - std::exp (-1.0f / (static_cast<float> (newSampleRate) * 0.005f)); // 5 ms
     inputGainCurrent = inputGainTarget;
     makeupCurrent = makeupTarget;
 }
@@ -405,6 +405,9 @@ void CompressorEngine::setDetectionType (int type) noexcept
 
 void CompressorEngine::updateMakeup() noexcept
 {
+    // The automatic makeup gives back the reduction of a level 6 dB above the
+    // threshold at the set ratio (in Vari-Mu too): the typical operating point,
+    // so a moderately compressed signal keeps its loudness.
     autoMakeupDb = -computeGainChange (thresholdDb + 6.0f, thresholdDb, ratio, kneeDb);
     makeupTarget = dbToGain ((autoMakeup ? autoMakeupDb : 0.0f) + makeupDb);
 }

@@ -75,13 +75,15 @@ struct HilbertPair final
 // What a block did, for the processor's meters.
 struct BlockSummary final
 {
-    float inputPeak = 0.0f;     // largest max(|L|, |R|) of the raw input
+    float inputPeak = 0.0f;     // largest max(|L|, |R|) of the raw input (unusable samples as 0)
     float outputPeak = 0.0f;    // largest max(|L|, |R|) of the processed output
     float minGainChange = 0.0f; // smallest gain change in dB, 0 when none was below 0
 };
 
 struct CompressorEngine final
 {
+    // Room for the 20 ms RMS window at every rate up to 999.95 kHz, far above
+    // any host's rate; the window is 19999 values at most.
     static constexpr int rmsCapacity = 20000;
 
     CompressorEngine() noexcept;
