@@ -3,12 +3,7 @@
 #include "container/ResourceFile.h"
 #include "container/ResourceWriter.h"
 
-namespace juce
-{
-// The framework's own one-message pump (defined in juce_events for every
-// platform); the public loops are compiled out without modal loops.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
+#include "support/MessagePump.h"
 
 namespace skintest
 {
