@@ -3,10 +3,10 @@
 // under 2 ms so the message thread stays free for the host.
 #include <benchmark/benchmark.h>
 
-#include "core/QuillmarProcessor.h"
+#include "plugin/QuillmarProcessor.h"
 #include "editor/CompressorCurveDisplay.h"
 #include "editor/MeterRow.h"
-#include "editor/QuillmarEditor.h"
+#include "plugin/QuillmarEditor.h"
 #include "editor/SkinResources.h"
 
 namespace

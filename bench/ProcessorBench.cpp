@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/ParameterLayout.h"
-#include "core/QuillmarProcessor.h"
+#include "plugin/QuillmarProcessor.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <juce_events/juce_events.h>

@@ -6,7 +6,10 @@ add_library(quillmar_options INTERFACE)
 # No link-time optimisation with MinGW: JUCE compiles its GUI module with
 # -Wa,-mbig-obj, and binutils' LTO plugin cannot read big-object LTO files, so
 # the archive ends up without a symbol index and nothing links.
-if((CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang") AND NOT MINGW)
+# QUILLMAR_LTO=OFF is for quick development builds, whose links then cost a
+# fraction of the time; the shipped and tested builds keep it on.
+option(QUILLMAR_LTO "Link-time optimisation in Release builds" ON)
+if(QUILLMAR_LTO AND (CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang") AND NOT MINGW)
     # GCC's plain -flto runs the link-time pass serially: let it use every core.
     target_compile_options(quillmar_options INTERFACE $<$<CONFIG:Release>:-flto=auto>)
     target_link_options(quillmar_options INTERFACE $<$<CONFIG:Release>:-flto=auto>)

@@ -1,10 +1,15 @@
 #include "core/CompressorEngine.h"
 
+#include "core/CompressorModel.h"
+#include "core/DetectorChoices.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+
+using namespace CompressorModel;
 
 namespace
 {
@@ -12,8 +17,9 @@ namespace
 // of four (SSE, NEON); elsewhere the block path loops over the lanes.
 using Lanes = juce::dsp::SIMDRegister<float>;
 
-// Levels at or below this amplitude count as silence.
-constexpr float silenceAmplitude = 1.0e-6f;
+//==============================================================================
+// The kernels of one sample's steps. processSample and the block path both
+// run exactly these, so the two give the same results bit for bit.
 
 // exp (-1 / (t ms at fs)): the per-sample coefficient of a one-pole with the
 // time constant t. Computed in float, as every coefficient of the engine.
@@ -23,7 +29,7 @@ float onePoleCoefficient (float ms, float fs) noexcept
 }
 
 // env = (1 - c) * x + c * env
-float onePoleStep (float env, float x, float c) noexcept
+forcedinline float onePoleStep (float env, float x, float c) noexcept
 {
     return (1.0f - c) * x + c * env;
 }
@@ -32,7 +38,7 @@ float onePoleStep (float env, float x, float c) noexcept
 // both candidate steps are computed and one is chosen, which gives exactly
 // the step with the chosen coefficient but keeps the comparison off the
 // envelope's dependency chain.
-float attackReleaseStep (float env, float x, float attack, float release) noexcept
+forcedinline float attackReleaseStep (float env, float x, float attack, float release) noexcept
 {
     const auto rising = onePoleStep (env, x, attack);
     const auto falling = onePoleStep (env, x, release);
@@ -40,18 +46,117 @@ float attackReleaseStep (float env, float x, float attack, float release) noexce
 }
 
 // One step of the 5 ms gain smoothing.
-float smoothingStep (float current, float target, float coefficient) noexcept
+forcedinline float smoothingStep (float current, float target, float coefficient) noexcept
 {
     return (target - current) * coefficient + current;
 }
 
-float dbToGain (float db) noexcept
+forcedinline float dbToGain (float db) noexcept
 {
     return std::pow (10.0f, db * 0.05f);
 }
 
+// 20 log10 (e), the level of an envelope value in dB; only meaningful above
+// silence, where every caller uses it.
+forcedinline float amplitudeToDb (float e) noexcept
+{
+    return 20.0f * std::log10 (e);
+}
+
+// The level the gain computer sees for the envelope e whose amplitudeToDb is
+// db: silence is silenceLevelDb.
+forcedinline float gainComputerLevel (float e, float db) noexcept
+{
+    return e > silenceAmplitude ? db : silenceLevelDb;
+}
+
+// The peak of a pair: max(|l|, |r|).
+forcedinline float peakOf (float l, float r) noexcept
+{
+    return std::max (std::abs (l), std::abs (r));
+}
+
+// Precise: the attack-release one-pole on the value itself.
+forcedinline float preciseStep (float& env, float x, float attack, float release) noexcept
+{
+    return env = attackReleaseStep (env, x, attack, release);
+}
+
+// FET: the Precise step on the value pushed up by its own size.
+forcedinline float fetStep (float& env, float x, float attack, float release) noexcept
+{
+    return env = attackReleaseStep (env, (x * fetShaping + 1.0f) * x, attack, release);
+}
+
+// Opto: a fast and a slow envelope that rise with the attack and decay
+// towards 0 whatever the value is; returns their weighted sum. Both candidate
+// steps are formed and one chosen, which keeps the comparisons off the
+// dependency chains.
+forcedinline float optoStep (float& fast, float& slow, float x, float attack, float fastRelease,
+                             float slowRelease) noexcept
+{
+    const auto fastRising = onePoleStep (fast, x, attack);
+    const auto fastFalling = fast * fastRelease;
+    const auto slowRising = onePoleStep (slow, x, attack);
+    const auto slowFalling = slow * slowRelease;
+    fast = x > fast ? fastRising : fastFalling;
+    slow = x > slow ? slowRising : slowFalling;
+    return optoFastWeight * fast + optoSlowWeight * slow;
+}
+
+// What Vari-Mu's step reads besides its own state.
+struct VariMuSettings final
+{
+    float threshold, ratio, attack, release;
+};
+
+// Vari-Mu: one step of env towards the value x shaped like FET's at half the
+// strength, with times and ratio that depend on how far the envelope before
+// the step (whose amplitudeToDb is envDb) lies above the threshold. Returns
+// the ratio in force. Both coefficients are formed and one result is chosen:
+// the same value as choosing the coefficient first, with the comparison off
+// the chain.
+forcedinline float variMuStep (float& env, float x, float envDb, const VariMuSettings& settings) noexcept
+{
+    const auto s = (x * variMuShaping + 1.0f) * x;
+    const auto d = env > silenceAmplitude ? envDb : variMuSilenceDb;
+    const auto t = std::min (std::max (d - settings.threshold, 0.0f) / variMuRangeDb, 1.0f);
+    const auto k = 1.0f - (t * (1.0f - variMuSlowedStep) + variMuSlowedStep);
+    const auto rising = onePoleStep (env, s, (1.0f - settings.attack) * k + settings.attack);
+    const auto falling = onePoleStep (env, s, (1.0f - settings.release) * k + settings.release);
+    env = s > env ? rising : falling;
+    return variMuRatioAt (settings.ratio, t);
+}
+
+// The running RMS over the ring's last length values, x included. The
+// running sum is kept in double; the squares and their difference in float.
+forcedinline float rmsStep (float* ring, double& sum, int& index, int length, float x) noexcept
+{
+    const auto q = x * x;
+    sum += static_cast<double> (q - ring[index]);
+    ring[index] = q;
+
+    if (++index >= length)
+        index = 0;
+
+    // The running sum can drift a little below zero through rounding.
+    return std::sqrt (std::max (static_cast<float> (sum) / static_cast<float> (length), 0.0f));
+}
+
+// The K-weighted peak of the Loudness detection: max(|yl|, |yr|) of the pair
+// after the shelf and the high-pass.
+forcedinline float kWeightedPeak (Biquad& shelfL, Biquad& shelfR, Biquad& highPassL, Biquad& highPassR, float l,
+                                  float r) noexcept
+{
+    return peakOf (highPassL.process (shelfL.process (l)), highPassR.process (shelfR.process (r)));
+}
+
+//==============================================================================
 // The all-pass coefficients of the two Hilbert chains; they do not depend on
-// the sample rate.
+// the sample rate. Each section runs in z^-2, so each value is the square of
+// a coefficient of a widely published wideband polyphase IIR 90-degree phase
+// splitter; its band is a fixed fraction of the sample rate, which covers the
+// audio band at every rate a host uses.
 constexpr float chainACoefficients[4] { 0.479400903f, 0.876218498f, 0.976597548f, 0.997499228f };
 constexpr float chainBCoefficients[4] { 0.161758497f, 0.733028889f, 0.945349634f, 0.990599155f };
 
@@ -68,14 +173,22 @@ void clearState (Biquad& biquad) noexcept
     biquad.z1 = biquad.z2 = 0.0f;
 }
 
+// The K-weighting of loudness measurement (a high shelf, then a high-pass),
+// designed by the usual bilinear-transform audio-EQ formulas at the rate in
+// use. The analogue prototypes' values are those that reproduce the
+// measurement standard's published 48 kHz coefficients: a shelf of 3.99984 dB
+// (A = 10^(3.99984 / 40)) at 1681.974 Hz with Q 0.7071753, and a high-pass at
+// 38.1355 Hz with Q 0.5003270. The constants are pre-multiplied: 2 pi f0 in
+// rad/s (divided by the rate gives w) and 2Q.
+
 // The high shelf of the K-weighting (+4 dB above about 1.7 kHz) at the rate f.
 void designShelf (Biquad& biquad, float f) noexcept
 {
     const auto A = std::pow (10.0f, 0.0999960974f);
-    const auto w = 10568.1572f / f;
+    const auto w = 10568.1572f / f; // 2 pi 1681.974
     const auto c = std::cos (w);
     const auto s = std::sin (w);
-    const auto k = s / 1.41435051f * 2.0f * std::sqrt (A);
+    const auto k = s / 1.41435051f * 2.0f * std::sqrt (A); // 2Q
     const auto a0 = (A + 1.0f) - (A - 1.0f) * c + k;
 
     biquad.b0 = A * ((A + 1.0f) + (A - 1.0f) * c + k) / a0;
@@ -88,9 +201,9 @@ void designShelf (Biquad& biquad, float f) noexcept
 // The high-pass of the K-weighting (about 38 Hz) at the rate f.
 void designHighPass (Biquad& biquad, float f) noexcept
 {
-    const auto w = 239.612244f / f;
+    const auto w = 239.612244f / f; // 2 pi 38.1355
     const auto c = std::cos (w);
-    const auto alpha = std::sin (w) / 1.0006541f;
+    const auto alpha = std::sin (w) / 1.0006541f; // 2Q
     const auto a0 = 1.0f + alpha;
 
     biquad.b0 = (1.0f + c) * 0.5f / a0;
@@ -118,11 +231,6 @@ float hilbertEnvelope (HilbertPair& pair, float x) noexcept
     return std::sqrt (b * b + p * p);
 }
 
-CompressorEngine::CompressorEngine() noexcept
-{
-    updateMakeup();
-}
-
 float computeGainChange (float levelDb, float thresholdDb, float ratio, float kneeDb) noexcept
 {
     const auto over = levelDb - thresholdDb;
@@ -143,11 +251,17 @@ float computeGainChange (float levelDb, float thresholdDb, float ratio, float kn
     return inKnee * inKnee * slope / (kneeDb + kneeDb);
 }
 
+//==============================================================================
+CompressorEngine::CompressorEngine() noexcept
+{
+    updateMakeup();
+}
+
 void CompressorEngine::prepare (double newSampleRate) noexcept
 {
+    // setSampleRate clears every state; nothing below touches one.
     setSampleRate (newSampleRate);
     smoothingCoef = 1.0f - std::exp (-1.0f / (static_cast<float> (newSampleRate) * 0.005f));
-    reset();
     inputGainCurrent = inputGainTarget;
     makeupCurrent = makeupTarget;
 }
@@ -191,7 +305,7 @@ void CompressorEngine::setSampleRate (double newSampleRate) noexcept
 
 void CompressorEngine::reset() noexcept
 {
-    variMuCurrentRatio = 1.5f;
+    variMuCurrentRatio = variMuFloorRatio;
     optoFast = optoSlow = 0.0f;
     envPrecise = envFet = envVariMu = 0.0f;
     rmsSum = 0.0;
@@ -218,7 +332,7 @@ void CompressorEngine::setRelease (float ms) noexcept
     const auto fs = static_cast<float> (sampleRate);
     releaseCoef = onePoleCoefficient (ms, fs);
     optoFastReleaseCoef = releaseCoef;
-    optoSlowReleaseCoef = std::exp (-1.0f / (ms * 8.0f * 0.001f * fs));
+    optoSlowReleaseCoef = onePoleCoefficient (ms * optoSlowReleaseFactor, fs);
 }
 
 void CompressorEngine::setInputGain (float db) noexcept
@@ -236,9 +350,9 @@ void CompressorEngine::setDetectorMode (int mode) noexcept
 
     switch (mode)
     {
-        case 1: optoFast = optoSlow = e; break;
-        case 2: envFet = e; break;
-        case 3: envVariMu = e; break;
+        case DetectorModes::opto: optoFast = optoSlow = e; break;
+        case DetectorModes::fet: envFet = e; break;
+        case DetectorModes::variMu: envVariMu = e; break;
         default: envPrecise = e; break;
     }
 }
@@ -252,12 +366,12 @@ void CompressorEngine::setDetectionType (int type) noexcept
 
     switch (type)
     {
-        case 1:
+        case DetectionTypes::analytic:
             clearState (hilbertL);
             clearState (hilbertR);
             break;
 
-        case 3:
+        case DetectionTypes::loudness:
             clearState (kShelfL);
             clearState (kShelfR);
             clearState (kHighPassL);
@@ -265,7 +379,7 @@ void CompressorEngine::setDetectionType (int type) noexcept
             prefillRmsWindow (currentEnvelope());
             break;
 
-        case 2:
+        case DetectionTypes::rms:
             prefillRmsWindow (currentEnvelope());
             break;
 
@@ -289,7 +403,7 @@ float CompressorEngine::processSample (float& left, float& right) noexcept
     const auto r = inputGainCurrent * right;
 
     const auto e = detect (l, r);
-    const auto levelDb = e > silenceAmplitude ? 20.0f * std::log10 (e) : -120.0f;
+    const auto levelDb = gainComputerLevel (e, amplitudeToDb (e));
     const auto g = computeGainChange (levelDb, thresholdDb, effectiveRatio (ratio), kneeDb);
 
     // 10^0 is exactly 1: below the knee the power is not needed.
@@ -299,13 +413,92 @@ float CompressorEngine::processSample (float& left, float& right) noexcept
     return g;
 }
 
+float CompressorEngine::detect (float l, float r) noexcept
+{
+    return updateEnvelope (detectorValue (l, r));
+}
+
+float CompressorEngine::detectorValue (float l, float r) noexcept
+{
+    switch (detectionType)
+    {
+        case DetectionTypes::analytic:
+            return std::max (hilbertEnvelope (hilbertL, l), hilbertEnvelope (hilbertR, r));
+
+        case DetectionTypes::rms:
+            return rmsWindow (peakOf (l, r));
+
+        case DetectionTypes::loudness:
+            return rmsWindow (kWeightedPeak (kShelfL, kShelfR, kHighPassL, kHighPassR, l, r));
+
+        default:
+            return peakOf (l, r);
+    }
+}
+
+float CompressorEngine::updateEnvelope (float x) noexcept
+{
+    switch (detectorMode)
+    {
+        case DetectorModes::opto:
+            return optoStep (optoFast, optoSlow, x, attackCoef, optoFastReleaseCoef, optoSlowReleaseCoef);
+
+        case DetectorModes::fet:
+            return fetStep (envFet, x, attackCoef, releaseCoef);
+
+        case DetectorModes::variMu:
+            variMuCurrentRatio = variMuStep (envVariMu, x, amplitudeToDb (envVariMu),
+                                             { variMuThreshold, variMuRatio, attackCoef, releaseCoef });
+            return envVariMu;
+
+        default:
+            return preciseStep (envPrecise, x, attackCoef, releaseCoef);
+    }
+}
+
+float CompressorEngine::rmsWindow (float x) noexcept
+{
+    return rmsStep (rmsRing, rmsSum, rmsIndex, rmsLength, x);
+}
+
+float CompressorEngine::currentEnvelope() const noexcept
+{
+    switch (detectorMode)
+    {
+        case DetectorModes::opto: return optoFastWeight * optoFast + optoSlowWeight * optoSlow;
+        case DetectorModes::fet: return envFet;
+        case DetectorModes::variMu: return envVariMu;
+        default: return envPrecise;
+    }
+}
+
+void CompressorEngine::prefillRmsWindow (float e) noexcept
+{
+    const auto q = e * e;
+    std::fill (rmsRing, rmsRing + rmsLength, q);
+    rmsIndex = 0;
+    rmsSum = static_cast<double> (rmsLength) * static_cast<double> (q);
+}
+
+float CompressorEngine::effectiveRatio (float ratioSetting) const noexcept
+{
+    return detectorMode == DetectorModes::variMu ? variMuCurrentRatio : ratioSetting;
+}
+
+float CompressorEngine::detectMono (float x) noexcept
+{
+    return updateEnvelope (detectionType == DetectionTypes::rms ? rmsWindow (x) : x);
+}
+
+//==============================================================================
 // The block path (processBlock) computes exactly what processSample computes,
-// but runs each stage of a chunk of at most 64 samples as its own loop over
-// local copies of the state it needs: nothing written inside a loop can alias
-// the state, so the state stays in registers, and the stages without
-// recursion (peaks, levels, gain computer, gain) have no dependency chain from
-// sample to sample. The stages below are forced inline: called as functions,
-// their arrays and state would escape and the loops would lose that freedom.
+// with the same kernels, but runs each stage of a chunk of at most 64 samples
+// as its own loop over local copies of the state it needs: nothing written
+// inside a loop can alias the state, so the state stays in registers, and the
+// stages without recursion (peaks, levels, gain computer, gain) have no
+// dependency chain from sample to sample. The stages below are forced inline:
+// called as functions, their arrays and state would escape and the loops
+// would lose that freedom.
 
 // The working set of one chunk: where it lies in the caller's channels and
 // what each stage leaves for the next.
@@ -349,7 +542,7 @@ struct CompressorEngine::GainStage final
         chunk.left[i] = l;
 
         minGainChange = std::min (minGainChange, g);
-        outputPeak = std::max (outputPeak, std::max (std::abs (l), std::abs (r)));
+        outputPeak = std::max (outputPeak, peakOf (l, r));
     }
 };
 
@@ -359,7 +552,7 @@ namespace
 forcedinline float largestMagnitude (const float* l, const float* r, int count, float peak) noexcept
 {
     for (int i = 0; i < count; ++i)
-        peak = std::max (peak, std::max (std::abs (l[i]), std::abs (r[i])));
+        peak = std::max (peak, peakOf (l[i], r[i]));
 
     return peak;
 }
@@ -413,11 +606,11 @@ forcedinline void smoothedGains (float* out, int count, float& gain, float targe
     gain = g;
 }
 
-// Peak detection: max(|l|, |r|) of each pair.
+// Peak detection: peakOf each pair.
 forcedinline void peakValues (const float* l, const float* r, float* value, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
-        value[i] = std::max (std::abs (l[i]), std::abs (r[i]));
+        value[i] = peakOf (l[i], r[i]);
 }
 
 // Analytic detection: hilbertEnvelope of both channels, the larger per pair.
@@ -513,19 +706,15 @@ forcedinline void analyticValues (HilbertPair& pairLeft, HilbertPair& pairRight,
     pairRight.delayedA = delayedRight;
 }
 
-// The K-weighted peak of the Loudness detection: max(|yl|, |yr|) of the pair
-// after the shelf and the high-pass, with the filters run on local copies.
+// The K-weighted peak of the Loudness detection, with the filters run on
+// local copies.
 forcedinline void kWeightedValues (Biquad& shelfLeft, Biquad& shelfRight, Biquad& highPassLeft, Biquad& highPassRight,
                                    const float* l, const float* r, float* value, int count) noexcept
 {
     auto shelfL = shelfLeft, shelfR = shelfRight, highPassL = highPassLeft, highPassR = highPassRight;
 
     for (int i = 0; i < count; ++i)
-    {
-        const auto yl = highPassL.process (shelfL.process (l[i]));
-        const auto yr = highPassR.process (shelfR.process (r[i]));
-        value[i] = std::max (std::abs (yl), std::abs (yr));
-    }
+        value[i] = kWeightedPeak (shelfL, shelfR, highPassL, highPassR, l[i], r[i]);
 
     shelfLeft = shelfL;
     shelfRight = shelfR;
@@ -533,76 +722,50 @@ forcedinline void kWeightedValues (Biquad& shelfLeft, Biquad& shelfRight, Biquad
     highPassRight = highPassR;
 }
 
-// The running RMS of the values, in place, as rmsWindow computes it.
+// The running RMS of the values, in place.
 forcedinline void runningRms (float* ring, double& runningSum, int& nextIndex, int length, float* value,
                               int count) noexcept
 {
     auto sum = runningSum;
     auto index = nextIndex;
-    const auto floatLength = static_cast<float> (length);
 
     for (int i = 0; i < count; ++i)
-    {
-        const auto q = value[i] * value[i];
-        sum += static_cast<double> (q - ring[index]);
-        ring[index] = q;
-        if (++index >= length)
-            index = 0;
-        value[i] = std::sqrt (std::max (static_cast<float> (sum) / floatLength, 0.0f));
-    }
+        value[i] = rmsStep (ring, sum, index, length, value[i]);
 
     runningSum = sum;
     nextIndex = index;
 }
 
-// The Precise envelope of each value (updateEnvelope in mode 0).
-forcedinline void preciseEnvelopes (float& envelopeState, float attack, float release, const float* value,
-                                    float* envelope, int count) noexcept
+// The envelope of each value by a mode's step, on a local copy of the state.
+forcedinline void preciseEnvelopes (float& state, float attack, float release, const float* value, float* envelope,
+                                    int count) noexcept
 {
-    auto env = envelopeState;
+    auto env = state;
 
     for (int i = 0; i < count; ++i)
-        envelope[i] = env = attackReleaseStep (env, value[i], attack, release);
+        envelope[i] = preciseStep (env, value[i], attack, release);
 
-    envelopeState = env;
+    state = env;
 }
 
-// The FET envelope of each value: the Precise step on the value pushed up by
-// its own level (updateEnvelope in mode 2).
-forcedinline void fetEnvelopes (float& envelopeState, float attack, float release, const float* value,
-                                float* envelope, int count) noexcept
+forcedinline void fetEnvelopes (float& state, float attack, float release, const float* value, float* envelope,
+                                int count) noexcept
 {
-    auto env = envelopeState;
+    auto env = state;
 
     for (int i = 0; i < count; ++i)
-    {
-        const auto x = value[i];
-        envelope[i] = env = attackReleaseStep (env, (x * 0.08f + 1.0f) * x, attack, release);
-    }
+        envelope[i] = fetStep (env, value[i], attack, release);
 
-    envelopeState = env;
+    state = env;
 }
 
-// The Opto envelope of each value: a fast and a slow envelope that rise with
-// the attack and decay towards 0 whatever the value is, weighted 0.4 and 0.6
-// (updateEnvelope in mode 1). Both candidate steps are formed and one chosen,
-// which keeps the comparisons off the dependency chains.
 forcedinline void optoEnvelopes (float& fastState, float& slowState, float attack, float fastRelease,
                                  float slowRelease, const float* value, float* envelope, int count) noexcept
 {
     auto fast = fastState, slow = slowState;
 
     for (int i = 0; i < count; ++i)
-    {
-        const auto x = value[i];
-        const auto fastRising = onePoleStep (fast, x, attack);
-        const auto fastFalling = fast * fastRelease;
-        const auto slowRising = onePoleStep (slow, x, attack);
-        const auto slowFalling = slow * slowRelease;
-        fast = x > fast ? fastRising : fastFalling;
-        slow = x > slow ? slowRising : slowFalling;
-        envelope[i] = 0.4f * fast + 0.6f * slow;
-    }
+        envelope[i] = optoStep (fast, slow, value[i], attack, fastRelease, slowRelease);
 
     fastState = fast;
     slowState = slow;
@@ -613,10 +776,7 @@ forcedinline void optoEnvelopes (float& fastState, float& slowState, float attac
 forcedinline void levelsInDb (const float* envelope, float* levelDb, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
-    {
-        const auto e = envelope[i];
-        levelDb[i] = e > silenceAmplitude ? 20.0f * std::log10 (e) : -120.0f;
-    }
+        levelDb[i] = gainComputerLevel (envelope[i], amplitudeToDb (envelope[i]));
 }
 } // namespace
 
@@ -626,16 +786,16 @@ forcedinline void CompressorEngine::computeDetectorValues (Chunk& chunk) noexcep
 {
     switch (detectionType)
     {
-        case 1:
+        case DetectionTypes::analytic:
             analyticValues (hilbertL, hilbertR, chunk.gainedLeft, chunk.gainedRight, chunk.value, chunk.count);
             break;
 
-        case 2:
+        case DetectionTypes::rms:
             peakValues (chunk.gainedLeft, chunk.gainedRight, chunk.value, chunk.count);
             runningRms (rmsRing, rmsSum, rmsIndex, rmsLength, chunk.value, chunk.count);
             break;
 
-        case 3:
+        case DetectionTypes::loudness:
             kWeightedValues (kShelfL, kShelfR, kHighPassL, kHighPassR, chunk.gainedLeft, chunk.gainedRight,
                              chunk.value, chunk.count);
             runningRms (rmsRing, rmsSum, rmsIndex, rmsLength, chunk.value, chunk.count);
@@ -653,12 +813,12 @@ forcedinline void CompressorEngine::computeEnvelopes (Chunk& chunk) noexcept
 {
     switch (detectorMode)
     {
-        case 1:
+        case DetectorModes::opto:
             optoEnvelopes (optoFast, optoSlow, attackCoef, optoFastReleaseCoef, optoSlowReleaseCoef, chunk.value,
                            chunk.envelope, chunk.count);
             break;
 
-        case 2:
+        case DetectorModes::fet:
             fetEnvelopes (envFet, attackCoef, releaseCoef, chunk.value, chunk.envelope, chunk.count);
             break;
 
@@ -676,35 +836,25 @@ forcedinline void CompressorEngine::computeEnvelopes (Chunk& chunk) noexcept
 // the rest of the work runs alongside. The detector value of the sample and
 // the gain of the sample before are computed in the same iteration; the gain
 // needs the previous sample's level, which is the level just computed for the
-// step (the same expression of the same value), so it is not computed a
-// second time. The Analytic values are taken beforehand by the vector stage
+// step (the same kernel on the same value), so it is not computed a second
+// time. The Analytic values are taken beforehand by the vector stage
 // (valuesReady); the other types are detected inside the loop.
 forcedinline void CompressorEngine::variMuEnvelopesAndGains (Chunk& chunk, GainStage& gains,
                                                              bool valuesReady) noexcept
 {
     auto env = envVariMu, currentRatio = variMuCurrentRatio;
-    const auto attack = attackCoef, release = releaseCoef;
-    const auto muThreshold = variMuThreshold, muRatio = variMuRatio;
+    const VariMuSettings settings { variMuThreshold, variMuRatio, attackCoef, releaseCoef };
     const auto count = chunk.count;
 
     for (int i = 0; i < count; ++i)
     {
         const auto x = valuesReady ? chunk.value[i] : detectorValue (chunk.gainedLeft[i], chunk.gainedRight[i]);
-        const auto s = (x * 0.04f + 1.0f) * x;
-        const auto d = env > silenceAmplitude ? 20.0f * std::log10 (env) : -100.0f;
+        const auto envDb = amplitudeToDb (env);
 
         if (i > 0)
-            gains.apply (i - 1, env > silenceAmplitude ? d : -120.0f);
+            gains.apply (i - 1, gainComputerLevel (env, envDb));
 
-        const auto t = std::min (std::max (d - muThreshold, 0.0f) / 24.0f, 1.0f);
-        const auto k = 1.0f - (t * 0.75f + 0.25f);
-        currentRatio = (muRatio - 1.5f) * t + 1.5f;
-        // Both coefficients are formed and one result is chosen: the same
-        // value as choosing the coefficient first, with the comparison off
-        // the chain.
-        const auto rising = onePoleStep (env, s, (1.0f - attack) * k + attack);
-        const auto falling = onePoleStep (env, s, (1.0f - release) * k + release);
-        env = s > env ? rising : falling;
+        currentRatio = variMuStep (env, x, envDb, settings);
         chunk.ratioInForce[i] = currentRatio;
     }
 
@@ -712,7 +862,7 @@ forcedinline void CompressorEngine::variMuEnvelopesAndGains (Chunk& chunk, GainS
     variMuCurrentRatio = currentRatio;
 
     if (count > 0)
-        gains.apply (count - 1, env > silenceAmplitude ? 20.0f * std::log10 (env) : -120.0f);
+        gains.apply (count - 1, gainComputerLevel (env, amplitudeToDb (env)));
 }
 
 BlockSummary CompressorEngine::processBlock (float* left, float* right, int numSamples) noexcept
@@ -734,11 +884,11 @@ BlockSummary CompressorEngine::processBlock (float* left, float* right, int numS
 
         GainStage gains { chunk, thresholdDb, kneeDb, summary.minGainChange, summary.outputPeak };
 
-        if (detectorMode == 3)
+        if (detectorMode == DetectorModes::variMu)
         {
             // Vari-Mu detects inside its own loop, except the vector-friendly
             // Analytic type.
-            const auto valuesReady = detectionType == 1;
+            const auto valuesReady = detectionType == DetectionTypes::analytic;
 
             if (valuesReady)
                 computeDetectorValues (chunk);
@@ -762,114 +912,4 @@ BlockSummary CompressorEngine::processBlock (float* left, float* right, int numS
     }
 
     return summary;
-}
-
-float CompressorEngine::detect (float l, float r) noexcept
-{
-    return updateEnvelope (detectorValue (l, r));
-}
-
-float CompressorEngine::detectorValue (float l, float r) noexcept
-{
-    switch (detectionType)
-    {
-        case 1:
-            return std::max (hilbertEnvelope (hilbertL, l), hilbertEnvelope (hilbertR, r));
-
-        case 2:
-            return rmsWindow (std::max (std::abs (l), std::abs (r)));
-
-        case 3:
-        {
-            const auto yl = kHighPassL.process (kShelfL.process (l));
-            const auto yr = kHighPassR.process (kShelfR.process (r));
-            return rmsWindow (std::max (std::abs (yl), std::abs (yr)));
-        }
-
-        default:
-            return std::max (std::abs (l), std::abs (r));
-    }
-}
-
-float CompressorEngine::variMuStep (float x) noexcept
-{
-    const auto s = (x * 0.04f + 1.0f) * x;
-    const auto d = envVariMu > silenceAmplitude ? 20.0f * std::log10 (envVariMu) : -100.0f;
-    const auto t = std::min (std::max (d - variMuThreshold, 0.0f) / 24.0f, 1.0f);
-    const auto k = 1.0f - (t * 0.75f + 0.25f);
-    variMuCurrentRatio = (variMuRatio - 1.5f) * t + 1.5f;
-    const auto c = s > envVariMu ? attackCoef : releaseCoef;
-    const auto slowed = (1.0f - c) * k + c;
-    envVariMu = onePoleStep (envVariMu, s, slowed);
-    return envVariMu;
-}
-
-float CompressorEngine::updateEnvelope (float x) noexcept
-{
-    switch (detectorMode)
-    {
-        case 1:
-        {
-            float envelope;
-            optoEnvelopes (optoFast, optoSlow, attackCoef, optoFastReleaseCoef, optoSlowReleaseCoef, &x, &envelope, 1);
-            return envelope;
-        }
-
-        case 2:
-        {
-            const auto s = (x * 0.08f + 1.0f) * x;
-            envFet = attackReleaseStep (envFet, s, attackCoef, releaseCoef);
-            return envFet;
-        }
-
-        case 3:
-            return variMuStep (x);
-
-        default:
-            envPrecise = attackReleaseStep (envPrecise, x, attackCoef, releaseCoef);
-            return envPrecise;
-    }
-}
-
-float CompressorEngine::rmsWindow (float x) noexcept
-{
-    const auto q = x * x;
-    rmsSum += static_cast<double> (q - rmsRing[rmsIndex]);
-    rmsRing[rmsIndex] = q;
-
-    if (++rmsIndex >= rmsLength)
-        rmsIndex = 0;
-
-    // The running sum can drift a little below zero through rounding.
-    const auto mean = std::max (static_cast<float> (rmsSum) / static_cast<float> (rmsLength), 0.0f);
-    return std::sqrt (mean);
-}
-
-float CompressorEngine::currentEnvelope() const noexcept
-{
-    switch (detectorMode)
-    {
-        case 1: return 0.4f * optoFast + 0.6f * optoSlow;
-        case 2: return envFet;
-        case 3: return envVariMu;
-        default: return envPrecise;
-    }
-}
-
-void CompressorEngine::prefillRmsWindow (float e) noexcept
-{
-    const auto q = e * e;
-    std::fill (rmsRing, rmsRing + rmsLength, q);
-    rmsIndex = 0;
-    rmsSum = static_cast<double> (rmsLength) * static_cast<double> (q);
-}
-
-float CompressorEngine::effectiveRatio (float ratioSetting) const noexcept
-{
-    return detectorMode == 3 ? variMuCurrentRatio : ratioSetting;
-}
-
-float CompressorEngine::detectMono (float x) noexcept
-{
-    return updateEnvelope (detectionType == 2 ? rmsWindow (x) : x);
 }

@@ -1,13 +1,16 @@
 #pragma once
 
-// The stereo-linked feed-forward compressor that QuillmarProcessor runs once
-// per sample.
+#include "core/DetectorChoices.h"
+
+// The stereo-linked feed-forward compressor that QuillmarProcessor runs over
+// every block (processBlock, which gives exactly what processSample gives
+// sample by sample).
 //
 // One detector value is formed from both channels by the detection type
-// (Peak, Analytic, RMS, Loudness: the indices of DetectionType), smoothed into
-// an envelope by the detector mode (Precise, Opto, FET, Vari-Mu: the indices of
-// DetectorMode), turned into a gain change by the soft-knee gain computer and
-// applied to both channels with a smoothed input gain and a smoothed makeup.
+// (DetectionTypes: Peak, Analytic, RMS, Loudness), smoothed into an envelope
+// by the detector mode (DetectorModes: Precise, Opto, FET, Vari-Mu), turned
+// into a gain change by the soft-knee gain computer and applied to both
+// channels with a smoothed input gain and a smoothed makeup.
 //
 // The engine is a plain record: its owner writes the settings directly and
 // calls the operations below. It has no locks and no atomics; every call comes
@@ -82,8 +85,8 @@ struct CompressorEngine final
     CompressorEngine() noexcept;
 
     // Host's thread, while no block runs: sets the rate, the rate-dependent
-    // coefficients and the 5 ms gain smoothing, clears all state and snaps the
-    // smoothed gains to their targets.
+    // coefficients and the 5 ms gain smoothing, clears all state (once, through
+    // setSampleRate) and snaps the smoothed gains to their targets.
     void prepare (double newSampleRate) noexcept;
     // Clears every detector state and snaps the smoothed gains to their targets.
     void resetAndSnap() noexcept;
@@ -109,11 +112,11 @@ struct CompressorEngine final
 
     // Audio thread: processSample over numSamples pairs, in place, with the
     // same results bit for bit, and the block's peaks and smallest gain
-    // change. left and right may be the same channel (mono: every sample is
-    // processed as both channels). Works in chunks: the detector runs first
-    // (it never depends on the gain applied), then the level, the gain
-    // computer and the gain, so the two library calls per sample run in a
-    // tight loop of their own.
+    // change. left and right may be the same channel (mono: every
+    // sample is processed as both channels). Works in chunks: the detector
+    // runs first (it never depends on the gain applied), then the level, the
+    // gain computer and the gain, so the logarithm and the power per sample
+    // run in a tight loop of their own.
     BlockSummary processBlock (float* left, float* right, int numSamples) noexcept;
 
     // Audio thread: the envelope after detecting this pair.
@@ -126,7 +129,7 @@ struct CompressorEngine final
     [[nodiscard]] float currentEnvelope() const noexcept;
     // Fills the window with e squared, so that it holds the level e.
     void prefillRmsWindow (float e) noexcept;
-    // The ratio in force: Vari-Mu's program-dependent ratio in mode 3, else the setting.
+    // The ratio in force: Vari-Mu's program-dependent ratio, else the setting.
     [[nodiscard]] float effectiveRatio (float ratioSetting) const noexcept;
     // Single-value detection without the K-weighting and Hilbert filters.
     float detectMono (float x) noexcept;
@@ -135,8 +138,8 @@ struct CompressorEngine final
     HilbertPair hilbertL, hilbertR;
 
     double sampleRate = 44100.0;
-    int detectorMode = 0;
-    int detectionType = 0;
+    int detectorMode = DetectorModes::precise; // an index of DetectorModes
+    int detectionType = DetectionTypes::peak;  // an index of DetectionTypes
     float attackMs = 10.0f;
     float releaseMs = 150.0f;
     float attackCoef = 0.0f;
@@ -166,8 +169,6 @@ struct CompressorEngine final
 private:
     // The detector value of this pair by detectionType, before the envelope.
     float detectorValue (float l, float r) noexcept;
-    // The Vari-Mu envelope step of updateEnvelope.
-    float variMuStep (float x) noexcept;
 
     // The stages of processBlock that work on the engine's own state, and the
     // working set of one chunk and its gain stage that they share; all defined

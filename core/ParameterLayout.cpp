@@ -1,7 +1,9 @@
 #include "core/ParameterLayout.h"
 
-const juce::StringArray DetectorMode { "Precise", "Opto", "FET", "Vari-Mu" };
-const juce::StringArray DetectionType { "Peak", "Analytic", "RMS", "Loudness" };
+#include "core/DetectorChoices.h"
+
+const juce::StringArray DetectorMode (DetectorModes::names, DetectorModes::count);
+const juce::StringArray DetectionType (DetectionTypes::names, DetectionTypes::count);
 
 namespace
 {

@@ -1,18 +1,15 @@
 #include "editor/CompressorCurveDisplay.h"
 
 #include "core/CompressorEngine.h"
+#include "core/CompressorModel.h"
+#include "core/DetectorChoices.h"
 
 #include <cmath>
 #include <functional>
 
 namespace
 {
-constexpr int modeOpto = 1;
-constexpr int modeFet = 2;
-constexpr int modeVariMu = 3;
-
-// The FET mode's level-shaping factor.
-constexpr float fetShaping = 0.08f;
+using namespace CompressorModel;
 
 constexpr float lowestDb = -60.0f;
 
@@ -67,20 +64,15 @@ juce::Colour modeColour (int mode)
 {
     switch (mode)
     {
-        case modeOpto:
+        case DetectorModes::opto:
             return juce::Colour (0xff3878b8);
-        case modeFet:
+        case DetectorModes::fet:
             return juce::Colour (0xffe03820);
-        case modeVariMu:
+        case DetectorModes::variMu:
             return juce::Colour (0xff60a0c8);
         default:
             return juce::Colour (0xffd08040);
     }
-}
-
-float optoSecondRatio (float r) noexcept
-{
-    return 1.0f / (0.6f / r + 0.4f);
 }
 } // namespace
 
@@ -116,7 +108,7 @@ float CompressorCurveDisplay::fetStaticOutput (float x, float k) const noexcept
 
     const auto g = std::pow (10.0f, x * 0.05f);
     const auto y = (g * k + 1.0f) * g;
-    const auto d = y > 0.000001f ? 20.0f * std::log10 (y) : -120.0f;
+    const auto d = y > silenceAmplitude ? 20.0f * std::log10 (y) : silenceLevelDb;
     return x + computeGainChange (d, threshold, ratio, kneeWidth);
 }
 
@@ -133,8 +125,8 @@ void CompressorCurveDisplay::updateCurvePoint (const CurveUpdate& update)
     if (inputDb >= -61.0f)
     {
         const auto x = clampDb (inputDb);
-        const auto s = detectorMode == modeFet ? fetStaticOutput (x, fetShaping)
-                                               : x + computeGainChange (x, threshold, ratio, kneeWidth);
+        const auto s = detectorMode == DetectorModes::fet ? fetStaticOutput (x, fetShaping)
+                                                          : x + computeGainChange (x, threshold, ratio, kneeWidth);
 
         auto& point = trail[(size_t) trailIndex];
         point = { x, clampDb (x + gainReductionDb), clampDb (s) };
@@ -187,11 +179,11 @@ void CompressorCurveDisplay::drawThresholdMarker (juce::Graphics& g) const
 
 void CompressorCurveDisplay::drawRangeBand (juce::Graphics& g) const
 {
-    if (detectorMode != modeVariMu && detectorMode != modeOpto)
+    if (detectorMode != DetectorModes::variMu && detectorMode != DetectorModes::opto)
         return;
 
     const auto start = juce::jmax (threshold - kneeWidth * 0.5f - 2.0f, lowestDb);
-    const auto r2 = detectorMode == modeVariMu ? 1.5f : optoSecondRatio (ratio);
+    const auto r2 = detectorMode == DetectorModes::variMu ? variMuFloorRatio : optoSlowOnlyRatio (ratio);
 
     juce::Path band;
     band.startNewSubPath (dbToX (start), dbToY (start));
@@ -206,7 +198,7 @@ void CompressorCurveDisplay::drawRangeBand (juce::Graphics& g) const
 
     band.closeSubPath();
 
-    g.setColour (juce::Colour (detectorMode == modeVariMu ? 0x3860a0c8u : 0x183878b8u));
+    g.setColour (juce::Colour (detectorMode == DetectorModes::variMu ? 0x3860a0c8u : 0x183878b8u));
     g.fillPath (band);
 }
 
@@ -226,16 +218,16 @@ void CompressorCurveDisplay::drawStaticCurves (juce::Graphics& g) const
 
     switch (detectorMode)
     {
-        case 0:
+        case DetectorModes::precise:
             strokeCurve (g, curveFor (ratio), juce::Colour (0xffd08040), 2.0f);
             break;
 
-        case modeOpto:
-            strokeCurve (g, curveFor (optoSecondRatio (ratio)), juce::Colour (0x303878b8), 1.5f);
+        case DetectorModes::opto:
+            strokeCurve (g, curveFor (optoSlowOnlyRatio (ratio)), juce::Colour (0x303878b8), 1.5f);
             strokeCurve (g, curveFor (ratio), juce::Colour (0xff3878b8), 2.0f);
             break;
 
-        case modeFet:
+        case DetectorModes::fet:
         {
             juce::Path path;
             bool first = true;
@@ -257,11 +249,12 @@ void CompressorCurveDisplay::drawStaticCurves (juce::Graphics& g) const
             break;
         }
 
-        case modeVariMu:
+        case DetectorModes::variMu:
         {
+            // The floor ratio, half way to the set ratio, and the set ratio.
             const juce::Colour blue (0xff60a0c8);
-            strokeCurve (g, curveFor (1.5f), blue.withAlpha (0.38f), 1.5f);
-            strokeCurve (g, curveFor ((ratio + 1.5f) / 2.0f), blue.withAlpha (0.55f), 1.5f);
+            strokeCurve (g, curveFor (variMuFloorRatio), blue.withAlpha (0.38f), 1.5f);
+            strokeCurve (g, curveFor ((ratio + variMuFloorRatio) / 2.0f), blue.withAlpha (0.55f), 1.5f);
             strokeCurve (g, curveFor (ratio), blue.withAlpha (0.73f), 2.0f);
             break;
         }
@@ -289,7 +282,7 @@ void CompressorCurveDisplay::drawTrailAndPoint (juce::Graphics& g) const
         const auto alpha = (float) (i + 1) / (float) n * 0.85f;
         juce::Colour colour (0xffc8d8e8);
 
-        if (detectorMode != modeVariMu)
+        if (detectorMode != DetectorModes::variMu)
         {
             const auto dl = p.actualOutputDb - p.staticOutputDb;
             const juce::Colour towards (dl > 0.0f ? 0xffff1010 : 0xff0848f0);

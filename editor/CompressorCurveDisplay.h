@@ -20,7 +20,7 @@ struct CurveUpdate
     float kneeWidth = 6.0f;
     float inputDb = -100.0f;
     float gainReductionDb = 0.0f;
-    int detectorMode = 0;
+    int detectorMode = 0; // an index of DetectorModes
 };
 
 // The compressor's static transfer curve (input against output, -60..0 dB on
@@ -44,7 +44,8 @@ public:
     void updateCurvePoint (const CurveUpdate& update);
 
     // The FET mode's static output for the input x (dB): the gain change is
-    // computed from the level shaped by k and applied to x. k = 0 gives the plain
+    // computed from the level shaped by k (the engine's is
+    // CompressorModel::fetShaping) and applied to x. k = 0 gives the plain
     // curve. Uses the display's threshold, ratio and knee width.
     [[nodiscard]] float fetStaticOutput (float x, float k) const noexcept;
 

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "editor/BrowserLookAndFeel.h"
 #include "editor/BtnWidget.h"
 #include "editor/ControlTypes.h"
 #include "editor/DropdownWidget.h"
@@ -87,7 +88,7 @@ protected:
     // Declared before every widget list, so destroyed after all widgets.
     WidgetLookAndFeel widgetLookAndFeel;
     Widget7SegLookAndFeel widget7SegLookAndFeel;
-    // The sample browser's look-and-feel joins these when the browser widget exists.
+    BrowserLookAndFeel browserLookAndFeel;
 
     std::vector<std::unique_ptr<Widget>> knobs;
     std::vector<std::unique_ptr<juce::SliderParameterAttachment>> knobAttachments;

@@ -79,7 +79,7 @@ TEST (GainComputer, IsContinuousAndFallsMonotonically)
 }
 
 //==============================================================================
-TEST (EngineConstruction, StartsWithTheDocumentedDefaults)
+TEST (EngineConstruction, StartsAt44100HzUnsmoothedAndTransparent)
 {
     const auto engine = std::make_unique<CompressorEngine>();
 
@@ -521,9 +521,18 @@ TEST_P (ModeAndType, CompressesLoudAndPassesQuiet)
     }
 }
 
+// Cases are named by the mode and the type, e.g. All/ModeAndType.Name/FET_RMS.
+static std::string modeAndTypeName (const ::testing::TestParamInfo<std::tuple<int, int>>& caseInfo)
+{
+    static const char* const modeNames[] { "Precise", "Opto", "FET", "VariMu" };
+    static const char* const typeNames[] { "Peak", "Analytic", "RMS", "Loudness" };
+    return std::string (modeNames[std::get<0> (caseInfo.param)]) + "_" + typeNames[std::get<1> (caseInfo.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P (All,
                           ModeAndType,
-                          ::testing::Combine (::testing::Values (0, 1, 2, 3), ::testing::Values (0, 1, 2, 3)));
+                          ::testing::Combine (::testing::Values (0, 1, 2, 3), ::testing::Values (0, 1, 2, 3)),
+                          modeAndTypeName);
 
 //==============================================================================
 // The block path gives exactly what processSample gives, sample by sample, in

@@ -120,7 +120,7 @@ struct TextCase
 
 // Each case is checked twice: through the plain function of the value, and
 // through the parameter as a host asks for it (normalised value in, text out).
-TEST (ValueTexts, ShowUnitsAndDecimalsAsDocumented)
+TEST (ValueTexts, ShowEachParametersUnitAndDecimals)
 {
     const TextCase cases[] {
         { "inputGain", 0.0f, "+0.0 dB" },

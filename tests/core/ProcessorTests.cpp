@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "AllocationCounter.h"
-#include "core/QuillmarProcessor.h"
+#include "plugin/QuillmarProcessor.h"
+#include "support/Parameters.h"
 
 #include <cmath>
 #include <memory>
@@ -32,12 +33,7 @@ std::unique_ptr<QuillmarProcessor> makeProcessor (const juce::AudioChannelSet& i
     return processor;
 }
 
-void setParameter (QuillmarProcessor& processor, const char* id, float value)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
+using testsupport::setParameter;
 
 float sine (float amplitude, float frequency, double sampleRate, int i)
 {

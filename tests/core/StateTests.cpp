@@ -1,18 +1,14 @@
 // Saving and restoring the processor's state as a host does.
 #include <gtest/gtest.h>
 
-#include "core/QuillmarProcessor.h"
+#include "plugin/QuillmarProcessor.h"
+#include "support/Parameters.h"
 
 #include <memory>
 
 namespace
 {
-void setParameter (QuillmarProcessor& processor, const char* id, float value)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
+using testsupport::setParameter;
 
 juce::MemoryBlock saveState (QuillmarProcessor& processor)
 {

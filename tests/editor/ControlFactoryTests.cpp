@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "SkinTestSupport.h"
+#include "support/Painting.h"
+#include "support/ScratchFolder.h"
+#include "support/MessageLoop.h"
 
 using skintest::TestEditor;
 using skintest::TestProcessor;
@@ -14,8 +17,7 @@ class Factories : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (folder.createDirectory());
-        const auto skin = folder.getChildFile ("GUI.qel");
+        const auto skin = folder.file ("GUI.qel");
         ASSERT_TRUE (skintest::writeSkinFile (skin));
         qel::setGuiResourceFileOverride (skin);
     }
@@ -23,12 +25,11 @@ protected:
     void TearDown() override
     {
         qel::setGuiResourceFileOverride ({});
-        folder.deleteRecursively();
         EXPECT_EQ (qel::openEditorCount, 0);
         skintest::clearSharedSkin();
     }
 
-    juce::File folder = juce::File::createTempFile ("factories");
+    ScratchFolder folder;
 };
 
 const char* const modeNames[4] = { "Precise", "Opto", "FET", "Vari-Mu" };
@@ -108,12 +109,12 @@ TEST_F (Factories, BoundControlsFollowAndMoveTheirParameters)
     auto& toggle = *editor.toggles[0];
     EXPECT_FALSE (toggle.getToggleState());
     toggle.triggerClick();
-    skintest::pumpMessages();
+    testsupport::pumpMessages();
     EXPECT_TRUE (toggle.getToggleState());
     EXPECT_TRUE (processor.autoMakeup->get());
 
     processor.autoMakeup->setValueNotifyingHost (0.0f);
-    skintest::pumpMessages(); // the attachment forwards changes on the message thread
+    testsupport::pumpMessages(); // the attachment forwards changes on the message thread
     EXPECT_FALSE (toggle.getToggleState());
 }
 
@@ -130,11 +131,11 @@ TEST_F (Factories, AnUnboundSwitchTogglesItself)
     EXPECT_TRUE (static_cast<bool> (toggle.onClick));
 
     toggle.triggerClick();
-    skintest::pumpMessages();
+    testsupport::pumpMessages();
     EXPECT_TRUE (toggle.getToggleState());
     EXPECT_FALSE (processor.autoMakeup->get());
     toggle.triggerClick();
-    skintest::pumpMessages();
+    testsupport::pumpMessages();
     EXPECT_FALSE (toggle.getToggleState());
 }
 
@@ -289,7 +290,7 @@ TEST_F (Factories, OverlayLabelsDrawInTheirBoxes)
         return n;
     };
 
-    auto image = skintest::render (editor);
+    auto image = painttest::render (editor);
     EXPECT_GT (countLight (image, centredBox, true), 10);
     EXPECT_GT (countLight (image, leftBox, true), 10);
     EXPECT_EQ (countLight (image, hiddenBox, true), 0);
@@ -301,6 +302,6 @@ TEST_F (Factories, OverlayLabelsDrawInTheirBoxes)
     EXPECT_EQ (outside, 0);
 
     editor.toggles[0]->setToggleState (true, juce::dontSendNotification);
-    image = skintest::render (editor);
+    image = painttest::render (editor);
     EXPECT_GT (countLight (image, hiddenBox, true), 10);
 }

@@ -1,5 +1,5 @@
 // The transfer-curve display, painted at the product's size (315 x 148).
-#include "PaintTestSupport.h"
+#include "support/Painting.h"
 
 #include "core/CompressorEngine.h"
 #include "editor/CompressorCurveDisplay.h"

@@ -1,14 +1,16 @@
 // The product editor on a real processor and the real skin: its layout, its
 // bindings, and the meter timer driven tick by tick with chosen readings.
-#include "PaintTestSupport.h"
+#include "support/Painting.h"
 
-#include "core/QuillmarProcessor.h"
-#include "editor/QuillmarEditor.h"
+#include "plugin/QuillmarProcessor.h"
+#include "plugin/QuillmarEditor.h"
 #include "editor/SkinResources.h"
 #include "editor/Widget.h"
 
 #include "ProductSkin.h"
 #include "SkinTestSupport.h"
+#include "support/MessageLoop.h"
+#include "support/Parameters.h"
 
 namespace
 {
@@ -34,12 +36,7 @@ protected:
         EXPECT_EQ (qel::openEditorCount, 0);
     }
 
-    void setParameter (const char* id, float value)
-    {
-        auto* parameter = processor.apvts.getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
+    void setParameter (const char* id, float value) { testsupport::setParameter (processor, id, value); }
 
     // One tick with these readings in the processor's meters.
     void tick (float inputDb, float gainReductionDb, float outputDb, float detectorDb, float ratio = 1.5f)
@@ -133,14 +130,9 @@ TEST_F (ProductEditor, TimerTicksFromTheMessageLoop)
 {
     // No tick by hand: the editor's own timer carries the reading to the row.
     processor.meters.inputLevelDb.store (-7.0f);
-    const auto deadline = juce::Time::getMillisecondCounter() + 3000;
 
-    while (inRow().meter.valueDb != -7.0f && juce::Time::getMillisecondCounter() < deadline)
-    {
-        skintest::pumpMessages();
-        juce::Thread::sleep (2);
-    }
-
+    EXPECT_TRUE (testsupport::waitFor ([this]
+                                       { return inRow().meter.valueDb == -7.0f; }));
     EXPECT_EQ (inRow().meter.valueDb, -7.0f);
 }
 

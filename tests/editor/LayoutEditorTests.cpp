@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "SkinTestSupport.h"
+#include "support/Painting.h"
+#include "support/ScratchFolder.h"
 
 #include "container/ResourceFile.h"
 #include "container/ResourceWriter.h"
@@ -12,20 +14,13 @@ using skintest::TestProcessor;
 
 namespace
 {
-struct ScopedFolder
-{
-    ScopedFolder() { folder.createDirectory(); }
-    ~ScopedFolder() { folder.deleteRecursively(); }
-    juce::File folder = juce::File::createTempFile ("skinsearch");
-};
-
 class SharedSkin : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_EQ (qel::openEditorCount, 0);
-        skinFile = scoped.folder.getChildFile ("GUI.qel");
+        skinFile = scoped.file ("GUI.qel");
         qel::setGuiResourceFileOverride (skinFile);
     }
 
@@ -36,7 +31,7 @@ protected:
         skintest::clearSharedSkin();
     }
 
-    ScopedFolder scoped;
+    ScratchFolder scoped;
     juce::File skinFile;
     TestProcessor processor;
 };
@@ -106,7 +101,7 @@ TEST_F (SharedSkin, MissingFileShowsTheErrorPanelAndALaterEditorRetries)
     EXPECT_EQ (qel::openEditorCount, 0);
     EXPECT_TRUE (qel::skinImages.empty());
 
-    const auto image = skintest::render (*failed);
+    const auto image = painttest::render (*failed);
     const juce::Colour panel (0xff1a0000u);
     EXPECT_EQ (image.getPixelAt (2, 2), panel);
     EXPECT_EQ (image.getPixelAt (597, 117), panel);
@@ -177,7 +172,7 @@ TEST_F (SharedSkin, EditorPaintsTheBackgroundUnscaled)
     TestEditor editor (processor);
     ASSERT_TRUE (editor.initialised);
 
-    const auto image = skintest::render (editor);
+    const auto image = painttest::render (editor);
     EXPECT_EQ (image.getPixelAt (0, 0), juce::Colour (0xff202428u));
     EXPECT_EQ (image.getPixelAt (699, 369), juce::Colour (0xff202428u));
 }
@@ -239,8 +234,8 @@ TEST_F (SharedSkin, UiFontUsesTheSkinTypefaceWhileHeld)
 
 TEST (GuiResourceFile, CandidatesAreSearchedInOrder)
 {
-    ScopedFolder scoped;
-    const auto root = scoped.folder;
+    ScratchFolder scoped;
+    const auto root = scoped.get();
     const auto module = root.getChildFile ("Contents").getChildFile ("x86_64-linux").getChildFile ("Quillmar.so");
     ASSERT_TRUE (module.getParentDirectory().createDirectory());
 

@@ -1,6 +1,6 @@
 // The meter rows and level meters, painted into images at the product's sizes
 // (rows 320 x 22, meters 280 x 16: inner width w = 278, height h = 14).
-#include "PaintTestSupport.h"
+#include "support/Painting.h"
 
 #include "editor/MeterRow.h"
 
@@ -89,6 +89,12 @@ struct BarCase
     std::vector<int> backgroundColumns;
     const char* text;
 };
+
+// Test listings and failure messages show a case by its name.
+static void PrintTo (const BarCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MeterBar : public ::testing::TestWithParam<BarCase>
 {
@@ -199,6 +205,11 @@ struct EmptyCase
     bool centreLine;
 };
 
+static void PrintTo (const EmptyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class EmptyMeter : public ::testing::TestWithParam<EmptyCase>
 {
 };
@@ -297,7 +308,8 @@ TEST (MeterRow, DrawsItsLabelRightAlignedInItsBox)
                 }
 
         ASSERT_GE (maxX, 0) << text << ": no label drawn";
-        EXPECT_LE (maxX, 33) << text;
+        // The box ends before column 34; anti-aliasing may spill into that one column.
+        EXPECT_LE (maxX, 34) << text;
         EXPECT_GE (maxX, 30) << text << ": not right-aligned";
         EXPECT_GE (minX, 0) << text;
         // Vertically centred in the row.

@@ -1,6 +1,7 @@
 #include "ProductSkin.h"
 
 #include "SkinTestSupport.h"
+#include "support/ScratchFolder.h"
 
 namespace producttest
 {
@@ -10,16 +11,10 @@ namespace
 // One per process: CTest runs the cases of a suite in parallel processes.
 struct StandInSkin
 {
-    StandInSkin()
-    {
-        folder.createDirectory();
-        skintest::writeSkinFile (file, 700, 370);
-    }
+    StandInSkin() { skintest::writeSkinFile (file, 700, 370); }
 
-    ~StandInSkin() { folder.deleteRecursively(); }
-
-    juce::File folder = juce::File::createTempFile ("quillmar-editor-views");
-    juce::File file = folder.getChildFile ("GUI.qel");
+    ScratchFolder folder;
+    juce::File file = folder.file ("GUI.qel");
 };
 } // namespace
 

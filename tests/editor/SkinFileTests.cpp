@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SkinTestSupport.h"
+#include "support/Painting.h"
 
 #include "container/ResourceFile.h"
 
@@ -110,6 +111,48 @@ TEST (BundledSkin, SwitchFramesDiffer)
     EXPECT_GT (brightness (72 + upper), brightness (72 + lower) + 0.2f);
 }
 
+TEST (BundledSkin, AutoMakeupCaptionDrawsOffAndOnAlike)
+{
+    ResourceFile container;
+    juce::String error;
+    ASSERT_TRUE (container.open (bundledSkin, error)) << error;
+    const auto panel = container.loadImage ("panel_composite");
+    ASSERT_TRUE (panel.isValid());
+
+    // The strongest ink of each word, against the plain panel just left of
+    // the caption: the panel is the same whether the switch is on or off, so
+    // neither word may stand out as the one in force.
+    const auto plain = panel.getPixelAt (64, 353);
+    auto strongestInk = [&panel, plain] (juce::Rectangle<int> area)
+    {
+        auto strongest = plain;
+        auto most = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = panel.getPixelAt (x, y);
+                const auto distance = std::abs (c.getRed() - plain.getRed()) + std::abs (c.getGreen() - plain.getGreen()) + std::abs (c.getBlue() - plain.getBlue());
+
+                if (distance > most)
+                {
+                    most = distance;
+                    strongest = c;
+                }
+            }
+
+        return strongest;
+    };
+
+    const auto off = strongestInk ({ 66, 346, 24, 14 });
+    const auto on = strongestInk ({ 90, 346, 20, 14 });
+    EXPECT_NE (off, plain) << "no OFF drawn";
+    EXPECT_NE (on, plain) << "no ON drawn";
+
+    for (const auto& [a, b] : { std::pair { off.getRed(), on.getRed() }, std::pair { off.getGreen(), on.getGreen() }, std::pair { off.getBlue(), on.getBlue() } })
+        EXPECT_NEAR (a, b, 24) << "OFF 0x" << off.toDisplayString (false) << ", ON 0x" << on.toDisplayString (false);
+}
+
 TEST (BundledSkin, ShipsAFontTheEditorUses)
 {
     ResourceFile container;
@@ -134,7 +177,7 @@ TEST (BundledSkin, TheEditorLoadsIt)
         EXPECT_NE (qel::skinTypeface, nullptr);
 
         // The background is opaque everywhere: no control stands on a hole.
-        const auto image = skintest::render (editor);
+        const auto image = painttest::render (editor);
         for (const auto& p : { juce::Point<int> (0, 0), juce::Point<int> (editor.getWidth() - 1, editor.getHeight() - 1), juce::Point<int> (400, 300) })
             EXPECT_EQ (image.getPixelAt (p.x, p.y).getAlpha(), 255) << p.toString();
     }

@@ -3,8 +3,6 @@
 #include "container/ResourceFile.h"
 #include "container/ResourceWriter.h"
 
-#include "support/MessagePump.h"
-
 namespace skintest
 {
 juce::Colour frameColour (int frame)
@@ -97,21 +95,6 @@ void clearSharedSkin()
 {
     qel::skinImages.clear();
     qel::skinTypeface = nullptr;
-}
-
-juce::Image render (juce::Component& component)
-{
-    juce::Image image (juce::Image::ARGB, juce::jmax (component.getWidth(), 1), juce::jmax (component.getHeight(), 1), true);
-    juce::Graphics g (image);
-    component.paintEntireComponent (g, false);
-    return image;
-}
-
-void pumpMessages()
-{
-    for (int i = 0; i < 100; ++i)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            break;
 }
 
 TestProcessor::TestProcessor (bool duplicateThreshold)

@@ -27,13 +27,6 @@ bool writeSkinFile (const juce::File& file, int backgroundWidth = 700, int backg
 void installSkinImage (int index, const juce::Image& image, int numFrames);
 void clearSharedSkin();
 
-// Paints a component (and its children) into a new ARGB image of its size.
-juce::Image render (juce::Component& component);
-
-// Runs the messages already waiting on the message queue (button clicks are
-// delivered as messages).
-void pumpMessages();
-
 // A processor with three parameters of the product's kinds: "threshold"
 // (float, -60..0 dB, default -18), "autoMakeup" (bool, default false) and
 // "detectorMode" (choice of four), plus a second parameter with the ID

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SkinTestSupport.h"
+#include "support/Painting.h"
 
 #include "editor/MenuItemCode.h"
 #include "editor/WaveformWidget.h"
@@ -44,7 +45,7 @@ TEST_F (Widgets, KnobShowsTheFrameOfItsProportion)
         knob.setSize (48, 48);
         knob.setValue (c.proportion, juce::dontSendNotification);
 
-        const auto image = skintest::render (knob);
+        const auto image = painttest::render (knob);
         EXPECT_EQ (frameAt (image, 0, 0), c.frame) << c.proportion;
         EXPECT_EQ (frameAt (image, 47, 47), c.frame) << c.proportion;
         knob.setLookAndFeel (nullptr);
@@ -64,7 +65,7 @@ TEST_F (Widgets, KnobDrawsFromItsCustomImageWithTheFilmstripsGeometry)
     knob.setRange (0.0, 1.0);
     knob.setSize (32, 32);
     knob.setValue (1.0, juce::dontSendNotification);
-    EXPECT_EQ (skintest::render (knob).getPixelAt (16, 16), juce::Colours::white);
+    EXPECT_EQ (painttest::render (knob).getPixelAt (16, 16), juce::Colours::white);
     knob.setLookAndFeel (nullptr);
 }
 
@@ -78,7 +79,7 @@ TEST_F (Widgets, DimmedKnobIsDrawnFaintDimmedSwitchIsNot)
     knob.imageIndex = 1;
     knob.setSize (48, 48);
     knob.getProperties().set (qel::qelDim, true);
-    const auto knobPixel = skintest::render (knob).getPixelAt (24, 24);
+    const auto knobPixel = painttest::render (knob).getPixelAt (24, 24);
     EXPECT_NEAR (knobPixel.getAlpha(), 0.32 * 255, 2.0);
 
     BtnWidget button (false);
@@ -86,7 +87,7 @@ TEST_F (Widgets, DimmedKnobIsDrawnFaintDimmedSwitchIsNot)
     button.imageIndex = 4;
     button.setSize (72, 72);
     button.getProperties().set (qel::qelDim, true);
-    EXPECT_EQ (skintest::render (button).getPixelAt (36, 36).getAlpha(), 255);
+    EXPECT_EQ (painttest::render (button).getPixelAt (36, 36).getAlpha(), 255);
 
     knob.setLookAndFeel (nullptr);
     button.setLookAndFeel (nullptr);
@@ -103,9 +104,9 @@ TEST_F (Widgets, SwitchShowsItsStateAndHonoursInversion)
         button.imageIndex = 4;
         button.setSize (72, 72);
 
-        EXPECT_EQ (frameAt (skintest::render (button), 36, 36), inverted ? 1 : 0);
+        EXPECT_EQ (frameAt (painttest::render (button), 36, 36), inverted ? 1 : 0);
         button.setToggleState (true, juce::dontSendNotification);
-        EXPECT_EQ (frameAt (skintest::render (button), 36, 36), inverted ? 0 : 1);
+        EXPECT_EQ (frameAt (painttest::render (button), 36, 36), inverted ? 0 : 1);
         button.setLookAndFeel (nullptr);
     }
 }
@@ -176,12 +177,12 @@ TEST_F (Widgets, SwitchAppliesItsLinksWhenDrawn)
     button.links[0] = &pair;
     button.links[3] = &onlyOff;
 
-    skintest::render (button);
+    painttest::render (button);
     EXPECT_FALSE (whenOn.isVisible());
     EXPECT_TRUE (whenOff.isVisible());
 
     button.setToggleState (true, juce::dontSendNotification);
-    skintest::render (button);
+    painttest::render (button);
     EXPECT_TRUE (whenOn.isVisible());
     EXPECT_FALSE (whenOff.isVisible());
     button.setLookAndFeel (nullptr);
@@ -261,7 +262,7 @@ TEST_F (Widgets, SevenSegmentDigitsAreRightAligned)
         digits.setSize (30, 10);
         digits.setValue (c.value, juce::dontSendNotification);
 
-        const auto image = skintest::render (digits);
+        const auto image = painttest::render (digits);
         for (int p = 0; p < 3; ++p)
             EXPECT_EQ (frameAt (image, p * 10 + 5, 5), c.frames[static_cast<size_t> (p)]) << c.value << " at " << p;
         digits.setLookAndFeel (nullptr);
@@ -369,12 +370,12 @@ TEST_F (Widgets, WaveformBoxShowsTheSelectedFrame)
     box.addItem ("c", 3);
     box.setSize (30, 10);
 
-    EXPECT_EQ (skintest::render (box).getPixelAt (15, 5).getAlpha(), 0); // nothing selected
+    EXPECT_EQ (painttest::render (box).getPixelAt (15, 5).getAlpha(), 0); // nothing selected
     box.setSelectedId (3, juce::dontSendNotification);
-    EXPECT_EQ (frameAt (skintest::render (box), 15, 5), 2);
+    EXPECT_EQ (frameAt (painttest::render (box), 15, 5), 2);
 
     box.getProperties().set (qel::qelDim, true);
-    EXPECT_NEAR (skintest::render (box).getPixelAt (15, 5).getAlpha(), 0.32 * 255, 2.0);
+    EXPECT_NEAR (painttest::render (box).getPixelAt (15, 5).getAlpha(), 0.32 * 255, 2.0);
     box.setLookAndFeel (nullptr);
 }
 

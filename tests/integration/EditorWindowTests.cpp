@@ -4,6 +4,7 @@
 #include "HostProcess.h"
 
 #include "container/ResourceFile.h"
+#include "support/Painting.h"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +35,7 @@ juce::Image bundledSkinImage (const char* name)
     return container.open (file, error) ? container.loadImage (name) : juce::Image();
 }
 
-bool sameColour (juce::Colour a, juce::Colour b, int tolerance)
-{
-    return std::abs ((int) a.getRed() - (int) b.getRed()) <= tolerance && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= tolerance && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance;
-}
+using painttest::sameRgb;
 
 // The pixels of area in shot whose colour is not the one of expected (of the
 // area's size) at the same place.
@@ -47,7 +45,7 @@ int countDifferences (const juce::Image& shot, juce::Rectangle<int> area, const 
 
     for (int y = 0; y < area.getHeight(); ++y)
         for (int x = 0; x < area.getWidth(); ++x)
-            if (! sameColour (shot.getPixelAt (area.getX() + x, area.getY() + y), expected.getPixelAt (x, y), tolerance))
+            if (! sameRgb (shot.getPixelAt (area.getX() + x, area.getY() + y), expected.getPixelAt (x, y), tolerance))
                 ++count;
 
     return count;
@@ -120,7 +118,7 @@ TEST (HostEditorWindow, OpensAtTheBackgroundSizeAndTheScreenShowsThePanel)
     // Where no control lies, the screen shows the background image.
     for (const auto& p : { juce::Point<int> (5, 5), juce::Point<int> (200, 240), juce::Point<int> (360, 60),
                            juce::Point<int> (background.getWidth() - 3, background.getHeight() - 3) })
-        EXPECT_TRUE (sameColour (shot.getPixelAt (p.x, p.y), background.getPixelAt (p.x, p.y), 3))
+        EXPECT_TRUE (sameRgb (shot.getPixelAt (p.x, p.y), background.getPixelAt (p.x, p.y), 3))
             << "at " << p.toString() << ": " << shot.getPixelAt (p.x, p.y).toDisplayString (false) << " on screen, "
             << background.getPixelAt (p.x, p.y).toDisplayString (false) << " in the background; see "
             << png.getFullPathName();

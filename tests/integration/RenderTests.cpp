@@ -142,3 +142,42 @@ TEST (HostRender, BuiltInBurstIsCompressedOnItsLoudSegmentsOnly)
     EXPECT_TRUE (output.existsAsFile());
     EXPECT_GT (output.getSize(), 4 * 48000 * 2 * 3);
 }
+
+TEST (HostRender, BypassPassesTheInputToEveryOutputInEachLayout)
+{
+    // A -6 dBFS sine 24 dB over the threshold: processed, it comes out turned
+    // down by the gain computer's prediction; bypassed, unchanged, on every
+    // output channel (a mono input feeds both channels of a stereo output).
+    const auto processedGainDb = computeGainChange (-6.0f, -30.0f, 4.0f, 6.0f);
+
+    for (const auto* layout : { "mono", "stereo", "mono-stereo" })
+        for (const auto bypassed : { false, true })
+        {
+            SCOPED_TRACE (juce::String (layout) + (bypassed ? ", bypassed" : ", processing"));
+            const auto run = HostProcess::run ("render", { "--signal", "sine", "--seconds", "1", "--level", "-6",
+                                                           "--layout", layout, "--settle-ms", "300",
+                                                           "--set", "Threshold=-30", "--set", "Attack=0.1",
+                                                           "--set", "Release=1000",
+                                                           "--set-normalised", bypassed ? "Bypass=1" : "Bypass=0" });
+            ASSERT_TRUE (HostProcess::succeeded (run));
+
+            const auto* outputs = run.json["output"].getArray();
+            ASSERT_NE (outputs, nullptr) << run.describe();
+            ASSERT_EQ (outputs->size(), juce::String (layout) == "mono" ? 1 : 2);
+            const auto inputPeakDb = (double) run.json["input"][0]["peakDb"];
+            EXPECT_NEAR (inputPeakDb, -6.0, 0.01);
+
+            EXPECT_NEAR ((double) run.json["settledGainDb"], bypassed ? 0.0 : (double) processedGainDb,
+                         bypassed ? 1.0e-4 : 0.5);
+
+            for (const auto& channel : *outputs)
+            {
+                if (bypassed)
+                {
+                    EXPECT_NEAR ((double) channel["peakDb"], inputPeakDb, 1.0e-4);
+                }
+
+                EXPECT_NEAR ((double) channel["peakDb"], (double) (*outputs)[0]["peakDb"], 0.01);
+            }
+        }
+}

@@ -4,7 +4,7 @@
 // presets folder of its own for every test.
 
 #include "support/BankFixtures.h"
-#include "support/MessagePump.h"
+#include "support/MessageLoop.h"
 #include "support/StubProcessor.h"
 
 #include "core/ParameterLayout.h"

@@ -355,8 +355,8 @@ TEST (PresetHostPrograms, ChangesFromAnotherThreadAreAppliedOnTheMessageThread)
                  { p.selectProgram (3); })
         .join();
     EXPECT_EQ (p.getCurrentPresetName(), "");
-    ASSERT_TRUE (testsupport::pumpUntil ([&]
-                                         { return p.getCurrentPresetName() == "P3"; }));
+    ASSERT_TRUE (testsupport::waitFor ([&]
+                                       { return p.getCurrentPresetName() == "P3"; }));
     EXPECT_EQ (p.value ("threshold"), -4.0f);
     EXPECT_EQ (p.currentProgramIndex(), 3);
 
@@ -380,8 +380,7 @@ TEST (PresetHostPrograms, ChangesFromAnotherThreadAreAppliedOnTheMessageThread)
         ASSERT_TRUE (store.renameBank (0, round % 2 == 0 ? "Other" : "Bank", error)) << error;
         values.set ("threshold", juce::String (-1 - round % 3));
         ASSERT_TRUE (store.overwritePreset (0, round % 3, values, error)) << error;
-        for (int i = 0; i < 4; ++i)
-            juce::ignoreUnused (juce::dispatchNextMessageOnSystemQueue (true));
+        testsupport::pumpMessages();
     }
     hostThread.join();
 
@@ -391,7 +390,7 @@ TEST (PresetHostPrograms, ChangesFromAnotherThreadAreAppliedOnTheMessageThread)
     std::thread ([&]
                  { p.selectProgram (1); })
         .join();
-    EXPECT_TRUE (testsupport::pumpUntil ([&]
-                                         { return p.getCurrentPresetName() == "P1"; }));
+    EXPECT_TRUE (testsupport::waitFor ([&]
+                                       { return p.getCurrentPresetName() == "P1"; }));
     EXPECT_EQ (p.currentProgramIndex(), 1);
 }

@@ -4,6 +4,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstdlib>
+
 namespace
 {
 class FailOnAssertionLogger final : public juce::Logger
@@ -22,6 +24,13 @@ public:
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+#if defined(QUILLMAR_TEST_FONT_DIR)
+    // Only the fonts a freshly set-up machine has, for this process and every
+    // host it starts, before the framework first scans for fonts: the default
+    // typeface is then the same on every machine.
+    setenv ("JUCE_FONT_PATH", QUILLMAR_TEST_FONT_DIR, 1);
+    setenv ("FONTCONFIG_FILE", QUILLMAR_TEST_FONTCONFIG_FILE, 1);
+#endif
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     FailOnAssertionLogger logger;
     juce::Logger::setCurrentLogger (&logger);

@@ -225,10 +225,12 @@ juce::Image drawBackground (const Fonts& fonts)
     g.setFont (fontOf (fonts.bold, 10.5f));
     g.setColour (labelColour);
     drawSpacedText (g, "AUTO MAKEUP", { 68.0f, 333.0f, 120.0f, 12.0f }, juce::Justification::centredLeft, 1.0f);
+    // The caption names both positions alike and claims no state: the
+    // background is the same whatever the switch shows, so only the lever
+    // may say whether it is on.
     g.setFont (fontOf (fonts.regular, 9.0f));
     g.setColour (dimLabelColour);
     drawSpacedText (g, "OFF", { 68.0f, 348.0f, 40.0f, 10.0f }, juce::Justification::centredLeft, 1.0f);
-    g.setColour (accent);
     drawSpacedText (g, "ON", { 92.0f, 348.0f, 40.0f, 10.0f }, juce::Justification::centredLeft, 1.0f);
 
     // Right: transfer curve and meters.

@@ -1,7 +1,8 @@
-#include "core/QuillmarProcessor.h"
+#include "plugin/QuillmarProcessor.h"
 
+#include "core/DetectorChoices.h"
 #include "core/ParameterLayout.h"
-#include "editor/QuillmarEditor.h"
+#include "plugin/QuillmarEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,17 +12,6 @@ namespace
 // The parameters the processor listens to, in the order it registers.
 constexpr const char* parameterIds[] { "inputGain", "threshold", "ratio", "kneeWidth", "attack",
                                        "release", "makeupGain", "detectorMode", "detectionType", "autoMakeup" };
-
-// A choice value as the engine's index: 1, 2 and 3 stand for themselves,
-// anything else (which the parameter tree never produces) selects index 0.
-int choiceIndex (float value) noexcept
-{
-    if (! (value > -1.0f && value < 4.0f))
-        return 0;
-
-    const auto index = static_cast<int> (value);
-    return index >= 1 && index <= 3 ? index : 0;
-}
 } // namespace
 
 QuillmarProcessor::QuillmarProcessor()
@@ -43,14 +33,25 @@ const juce::String QuillmarProcessor::getName() const
 
 void QuillmarProcessor::prepareToPlay (double sampleRate, int)
 {
-    engine.prepare (sampleRate);
+    // The parameters go in first, so that the one clear of every detector
+    // state and the snap of the smoothed gains in prepare come after them:
+    // the engine starts from zero at the rate and with the targets just set.
+    // (Times applied here at the old rate are recomputed by prepare.)
     updateParameters();
-    engine.resetAndSnap();
+    engine.prepare (sampleRate);
 }
 
 void QuillmarProcessor::releaseResources()
 {
     engine.resetAndSnap();
+}
+
+void QuillmarProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const auto n = buffer.getNumSamples();
+
+    if (getTotalNumInputChannels() < 2 && getTotalNumOutputChannels() > 1 && n > 0)
+        buffer.copyFrom (1, 0, buffer, 0, 0, n);
 }
 
 void QuillmarProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -76,7 +77,7 @@ void QuillmarProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     meters.gainReductionDb.store (summary.minGainChange, std::memory_order_relaxed);
     meters.outputLevelDb.store (gainToDb (summary.outputPeak), std::memory_order_relaxed);
     meters.detectorLevelDb.store (gainToDb (engine.currentEnvelope()), std::memory_order_relaxed);
-    meters.displayRatio.store (engine.detectorMode == 3 ? engine.variMuCurrentRatio : engine.ratio,
+    meters.displayRatio.store (engine.detectorMode == DetectorModes::variMu ? engine.variMuCurrentRatio : engine.ratio,
                                std::memory_order_relaxed);
 }
 
@@ -109,8 +110,8 @@ void QuillmarProcessor::updateParameters() noexcept
     engine.autoMakeup = raw ("autoMakeup") > 0.5f;
     engine.updateMakeup();
 
-    engine.setDetectorMode (choiceIndex (raw ("detectorMode")));
-    engine.setDetectionType (choiceIndex (raw ("detectionType")));
+    engine.setDetectorMode (choiceIndexFromRaw (raw ("detectorMode")));
+    engine.setDetectionType (choiceIndexFromRaw (raw ("detectionType")));
 }
 
 void QuillmarProcessor::parameterChanged (const juce::String&, float)

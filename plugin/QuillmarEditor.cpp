@@ -1,16 +1,14 @@
-#include "editor/QuillmarEditor.h"
+#include "plugin/QuillmarEditor.h"
 
-#include "core/QuillmarProcessor.h"
+#include "core/CompressorModel.h"
+#include "core/DetectorChoices.h"
+#include "plugin/QuillmarProcessor.h"
 
 #include <cmath>
 
 namespace
 {
 constexpr int timerIntervalMs = 33;
-constexpr int modeVariMu = 3;
-
-const char* const detectorModeNames[] = { "Precise", "Opto", "FET", "Vari-Mu" };
-const char* const detectionTypeNames[] = { "Peak", "Analytic", "RMS", "Loudness" };
 
 // Ballistics: a louder reading (a deeper one, for gain reduction) is taken at
 // once, otherwise the shown value moves toward it by `step` per tick. Written
@@ -38,14 +36,6 @@ float rawParameter (juce::AudioProcessorValueTreeState& state, const char* id) n
     const auto* value = state.getRawParameterValue (id);
     jassert (value != nullptr);
     return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
-}
-
-// The detector mode from its raw parameter value, truncated toward zero; only
-// 1, 2 and 3 stand, anything else (NaN included) is 0.
-int detectorModeFromRaw (float raw) noexcept
-{
-    const auto truncated = std::trunc (raw);
-    return (truncated == 1.0f || truncated == 2.0f || truncated == 3.0f) ? (int) truncated : 0;
 }
 } // namespace
 
@@ -75,8 +65,8 @@ void QuillmarEditor::createControls()
     addKnob (5, { -1, "release" }, 185, 195, 2);
     addKnob (6, { -1, "makeupGain" }, 295, 195, 2);
     addKnob (7, { -1, "inputGain" }, 315, 300, 3);
-    addDropdown (0, { -1, "detectorMode" }, 35, detectorModeNames);
-    addDropdown (1, { -1, "detectionType" }, 160, detectionTypeNames);
+    addDropdown (0, { -1, "detectorMode" }, 35, DetectorModes::names);
+    addDropdown (1, { -1, "detectionType" }, 160, DetectionTypes::names);
 
     addSlot (0, "preset_select", 416, 12, 280, 24);
     addSlot (1, "comp_curve", 375, 80, 315, 148);
@@ -166,7 +156,7 @@ void QuillmarEditor::timerCallback()
     s.curveGainReductionDb = riseToward (s.curveGainReductionDb, gainReductionDb, 1.5f);
 
     auto& state = processor.apvts;
-    const auto mode = detectorModeFromRaw (rawParameter (state, "detectorMode"));
+    const auto mode = choiceIndexFromRaw (rawParameter (state, "detectorMode"));
     const auto thresholdDb = rawParameter (state, "threshold");
     const auto ratio = rawParameter (state, "ratio");
     const auto kneeDb = rawParameter (state, "kneeWidth");
@@ -181,7 +171,7 @@ void QuillmarEditor::timerCallback()
     // Mode and label are set on every tick, so the row follows the detector
     // mode within one tick. Leaving Vari-Mu keeps the ratio range: the lag
     // scale does not use it.
-    if (mode != modeVariMu)
+    if (mode != DetectorModes::variMu)
     {
         lagMeter.mode = meterModeLag;
         meterLag->label = "LAG";
@@ -210,7 +200,7 @@ void QuillmarEditor::timerCallback()
         else
             s.shownRatio += (inForce - s.shownRatio) * 0.15f;
 
-        lagMeter.rangeLow = 1.5f;
+        lagMeter.rangeLow = CompressorModel::variMuFloorRatio;
         lagMeter.rangeHigh = ratio;
         lagMeter.valueDb = s.shownRatio;
     }

@@ -17,9 +17,16 @@ inline juce::Image render (juce::Component& component)
     return image;
 }
 
+// Whether the colours' red, green and blue differ by at most the tolerance.
+inline bool sameRgb (juce::Colour a, juce::Colour b, int tolerance = 0)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+}
+
+// Whether all four channels differ by at most the tolerance.
 inline bool sameColour (juce::Colour a, juce::Colour b, int tolerance = 0)
 {
-    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
+    return sameRgb (a, b, tolerance) && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
 }
 
 // Fails with the pixel's position and both colours.

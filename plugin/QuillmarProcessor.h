@@ -9,8 +9,8 @@
 
 // The audio processor the host creates for every instance of the plug-in.
 //
-// It owns the parameter tree, one CompressorEngine that it runs sample by
-// sample, stereo-linked, and the meter values it publishes after each block.
+// It owns the parameter tree, one CompressorEngine that it runs over every
+// block, stereo-linked, and the meter values it publishes after each block.
 // Threads: processBlock runs on the audio thread only; prepareToPlay,
 // releaseResources and the state operations come from the host while no block
 // runs or on the message thread; parameter callbacks may come from any thread
@@ -31,6 +31,12 @@ public:
     // Audio thread: compresses the block in place and publishes the meters.
     // Allocates nothing and takes no lock.
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    using juce::AudioProcessor::processBlockBypassed;
+    // Audio thread, while the host's bypass is on: the input passes unchanged
+    // and a mono input feeds both outputs of a stereo layout, as it does when
+    // processing (the framework's default would silence the second output).
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
