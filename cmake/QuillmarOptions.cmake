@@ -15,6 +15,17 @@ if(QUILLMAR_LTO AND (CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CXX_COMPILER_
     target_link_options(quillmar_options INTERFACE $<$<CONFIG:Release>:-flto=auto>)
 endif()
 
+if(QUILLMAR_SANITIZE AND QUILLMAR_SANITIZE_THREAD)
+    message(FATAL_ERROR "QUILLMAR_SANITIZE and QUILLMAR_SANITIZE_THREAD cannot be combined")
+endif()
+
+if(QUILLMAR_SANITIZE_THREAD)
+    # ThreadSanitizer, for the tests whose threads meet (program changes from
+    # the plug-in host's thread while the message thread changes the library).
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
+
 if(QUILLMAR_SANITIZE)
     # Applied to every target, JUCE's sources included, so that the runtime sees
     # every allocation and every call.

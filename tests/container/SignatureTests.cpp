@@ -1,5 +1,5 @@
 // The signature check, payload deciphering and the hash keystream.
-#include "ContainerFixtures.h"
+#include "support/ContainerFixtures.h"
 
 #include "container/ResourceFile.h"
 
