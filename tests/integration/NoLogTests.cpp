@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// A build that logs framework assertions (the Debug one) is never installed;
+// the ones that are must not hold the logging code.
+#if ! (JUCE_LOG_ASSERTIONS || JUCE_DEBUG)
 namespace
 {
 juce::File bundleModule()
@@ -18,9 +21,6 @@ juce::File bundleModule()
 }
 } // namespace
 
-// A build that logs framework assertions (the Debug one) is never installed;
-// the ones that are must not hold the logging code.
-#if ! (JUCE_LOG_ASSERTIONS || JUCE_DEBUG)
 TEST (HostNoLog, TheModuleHoldsNoAssertionLogging)
 {
     const auto module = bundleModule();
