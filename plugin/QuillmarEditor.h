@@ -46,6 +46,10 @@ private:
 
     [[nodiscard]] static std::unique_ptr<MeterRow> makeMeterRow (const juce::String& label, int mode);
 
+    // The work of one tick: new values into the rows and the curve, which
+    // then ask to be repainted.
+    void updateMeters();
+
     QuillmarProcessor& processor;
     // Not owned: the slot components belong to the base's slot list, which
     // deletes them with the editor. Null until made (and for ever when the

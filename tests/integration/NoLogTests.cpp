@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
-// A build that logs framework assertions (the Debug one) is never installed;
-// the ones that are must not hold the logging code.
+#include <algorithm>
+#include <cstring>
+
+// Only for the builds users install: the Debug build, never installed, logs
+// framework assertions and prints the framework's debug messages (its
+// version at start-up, X errors) by design.
 #if ! (JUCE_LOG_ASSERTIONS || JUCE_DEBUG)
 namespace
 {
@@ -40,7 +44,6 @@ TEST (HostNoLog, TheModuleHoldsNoAssertionLogging)
     EXPECT_TRUE (holds ("GetPluginFactory"));
     EXPECT_FALSE (holds ("JUCE Assertion failure"));
 }
-#endif
 
 // A Debug build prints the framework's banner and assertions by design.
 #if ! JUCE_WINDOWS && ! (JUCE_LOG_ASSERTIONS || JUCE_DEBUG)
@@ -80,4 +83,5 @@ TEST (HostNoLog, NothingOnTheErrorStreamThroughLoadProcessStateAndEditor)
         EXPECT_EQ (errors.loadFileAsString(), juce::String()) << errors.getFullPathName();
     }
 }
+#endif
 #endif
