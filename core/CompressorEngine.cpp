@@ -2,6 +2,7 @@
 
 #include "core/CompressorModel.h"
 #include "core/DetectorChoices.h"
+#include "core/FaithfulMath.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -66,16 +67,33 @@ forcedinline float smoothingStep (float current, float target, float coefficient
     return (target - current) * coefficient + current;
 }
 
-forcedinline float dbToGain (float db) noexcept
+// A setting in dB as a linear gain (the input gain and the makeup, whenever
+// they change).
+float dbToGain (float db) noexcept
 {
     return std::pow (10.0f, db * 0.05f);
 }
 
+// The linear gain of a gain change g in dB, 10^(g * 0.05), for every sample
+// with the faithful kernel.
+forcedinline float gainOfChange (float g) noexcept
+{
+    return FaithfulMath::exp10 (g * 0.05f);
+}
+
 // 20 log10 (e), the level of an envelope value in dB; only meaningful above
-// silence, where every caller uses it.
+// silence, where every caller uses it. Every mode but Vari-Mu takes it in
+// loops of their own, with the kernel that vectorises; Vari-Mu's step needs
+// the level of the step before, so it takes the one with the shorter latency
+// (for its gain too, which uses the level the next step uses).
 forcedinline float amplitudeToDb (float e) noexcept
 {
-    return 20.0f * std::log10 (e);
+    return 20.0f * FaithfulMath::log10 (e);
+}
+
+forcedinline float amplitudeToDbLowLatency (float e) noexcept
+{
+    return 20.0f * FaithfulMath::log10LowLatency (e);
 }
 
 // The level the gain computer sees for the envelope e whose amplitudeToDb is
@@ -83,6 +101,26 @@ forcedinline float amplitudeToDb (float e) noexcept
 forcedinline float gainComputerLevel (float e, float db) noexcept
 {
     return e > silenceAmplitude ? db : silenceLevelDb;
+}
+
+// The soft-knee gain computer (computeGainChange). Every branch's value is
+// formed and one chosen, so that the block path's loop over it vectorises;
+// the value chosen is exactly the branch's.
+forcedinline float gainChange (float levelDb, float thresholdDb, float ratio, float kneeDb) noexcept
+{
+    const auto over = levelDb - thresholdDb;
+    const auto slope = 1.0f / ratio - 1.0f;
+    const auto straight = slope * over;
+
+    // A knee of 0 or less is a hard knee.
+    const auto hard = over > 0.0f ? straight : 0.0f;
+
+    const auto halfKnee = kneeDb * 0.5f;
+    const auto inKnee = over + halfKnee;
+    const auto curved = inKnee * inKnee * slope / (kneeDb + kneeDb);
+    const auto soft = over < -halfKnee ? 0.0f : (over > halfKnee ? straight : curved);
+
+    return kneeDb > 0.0f ? soft : hard;
 }
 
 // The peak of a pair: max(|l|, |r|).
@@ -248,22 +286,7 @@ float hilbertEnvelope (HilbertPair& pair, float x) noexcept
 
 float computeGainChange (float levelDb, float thresholdDb, float ratio, float kneeDb) noexcept
 {
-    const auto over = levelDb - thresholdDb;
-    const auto slope = 1.0f / ratio - 1.0f;
-
-    if (! (kneeDb > 0.0f))
-        return over > 0.0f ? slope * over : 0.0f;
-
-    const auto halfKnee = kneeDb * 0.5f;
-
-    if (over < -halfKnee)
-        return 0.0f;
-
-    if (over > halfKnee)
-        return slope * over;
-
-    const auto inKnee = over + halfKnee;
-    return inKnee * inKnee * slope / (kneeDb + kneeDb);
+    return gainChange (levelDb, thresholdDb, ratio, kneeDb);
 }
 
 //==============================================================================
@@ -421,11 +444,11 @@ float CompressorEngine::processSample (float& left, float& right) noexcept
     const auto r = inputGainCurrent * usableInput (right);
 
     const auto e = detect (l, r);
-    const auto levelDb = gainComputerLevel (e, amplitudeToDb (e));
-    const auto g = computeGainChange (levelDb, thresholdDb, effectiveRatio (ratio), kneeDb);
+    const auto db = detectorMode == DetectorModes::variMu ? amplitudeToDbLowLatency (e) : amplitudeToDb (e);
+    const auto g = gainChange (gainComputerLevel (e, db), thresholdDb, effectiveRatio (ratio), kneeDb);
 
     // 10^0 is exactly 1: below the knee the power is not needed.
-    const auto G = g == 0.0f ? 1.0f : dbToGain (g);
+    const auto G = g == 0.0f ? 1.0f : gainOfChange (g);
     left = G * l * makeupCurrent;
     right = G * r * makeupCurrent;
     return g;
@@ -465,7 +488,7 @@ float CompressorEngine::updateEnvelope (float x) noexcept
             return fetStep (envFet, x, attackCoef, releaseCoef);
 
         case DetectorModes::variMu:
-            variMuCurrentRatio = variMuStep (envVariMu, x, amplitudeToDb (envVariMu),
+            variMuCurrentRatio = variMuStep (envVariMu, x, amplitudeToDbLowLatency (envVariMu),
                                              { variMuThreshold, variMuRatio, attackCoef, releaseCoef });
             return envVariMu;
 
@@ -534,34 +557,8 @@ struct CompressorEngine::Chunk final
     float envelope[capacity];                          // envelope of the current mode
     float ratioInForce[capacity];                      // ratio for the gain computer
     float levelDb[capacity];                           // level of the envelope in dB
-};
-
-// The gain computer and the gain for one sample at a time, written to the
-// output with the makeup, keeping the chunk's smallest gain change and output
-// peak. A type of its own because Vari-Mu applies it from inside its envelope
-// loop while the other modes apply it in a loop of its own.
-struct CompressorEngine::GainStage final
-{
-    const CompressorEngine::Chunk& chunk;
-    float threshold, knee;
-    float minGainChange, outputPeak;
-
-    // Sample i at the level levelDb, as processSample computes it; 10^0 is
-    // exactly 1.
-    forcedinline void apply (int i, float levelDb) noexcept
-    {
-        const auto g = computeGainChange (levelDb, threshold, chunk.ratioInForce[i], knee);
-        const auto G = g == 0.0f ? 1.0f : dbToGain (g);
-        const auto l = G * chunk.gainedLeft[i] * chunk.makeup[i];
-        const auto r = G * chunk.gainedRight[i] * chunk.makeup[i];
-
-        // A mono channel passed as both gets the same value twice.
-        chunk.right[i] = r;
-        chunk.left[i] = l;
-
-        minGainChange = std::min (minGainChange, g);
-        outputPeak = std::max (outputPeak, peakOf (l, r));
-    }
+    float gainChange[capacity];                        // the gain computer's result in dB
+    float outLeft[capacity], outRight[capacity];       // the output before it goes to the channels
 };
 
 namespace
@@ -791,6 +788,27 @@ forcedinline void optoEnvelopes (float& fastState, float& slowState, float attac
     slowState = slow;
 }
 
+// The gain computer, the gain and the output of count samples, as
+// processSample computes them, each in a loop of its own without a
+// dependency from sample to sample (so that they vectorise): the gain change
+// of each level, its linear gain (10^0 is exactly 1, the power is formed and
+// not used), the output pair.
+forcedinline void gainsAndOutputs (const float* levelDb, const float* ratioInForce, float threshold, float knee,
+                                   const float* gainedLeft, const float* gainedRight, const float* makeup,
+                                   float* gainChanges, float* outLeft, float* outRight, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        gainChanges[i] = gainChange (levelDb[i], threshold, ratioInForce[i], knee);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto g = gainChanges[i];
+        const auto G = g == 0.0f ? 1.0f : gainOfChange (g);
+        outLeft[i] = G * gainedLeft[i] * makeup[i];
+        outRight[i] = G * gainedRight[i] * makeup[i];
+    }
+}
+
 // The level in dB of each envelope value, as processSample computes it. A
 // loop of its own so the logarithms run without waiting for anything.
 forcedinline void levelsInDb (const float* envelope, float* levelDb, int count) noexcept
@@ -850,17 +868,14 @@ forcedinline void CompressorEngine::computeEnvelopes (Chunk& chunk) noexcept
     std::fill (chunk.ratioInForce, chunk.ratioInForce + chunk.count, ratio);
 }
 
-// Vari-Mu: the envelope, the ratio in force and the gain of the chunk in one
-// loop. Its envelope step needs the level of the envelope it starts from, so
-// every step waits for a logarithm of the one before: a dependency chain that
-// the rest of the work runs alongside. The detector value of the sample and
-// the gain of the sample before are computed in the same iteration; the gain
-// needs the previous sample's level, which is the level just computed for the
-// step (the same kernel on the same value), so it is not computed a second
-// time. The Analytic values are taken beforehand by the vector stage
-// (valuesReady); the other types are detected inside the loop.
-forcedinline void CompressorEngine::variMuEnvelopesAndGains (Chunk& chunk, GainStage& gains,
-                                                             bool valuesReady) noexcept
+// Vari-Mu: the envelope, the ratio in force and the level of the chunk in
+// one loop. Its envelope step needs the level of the envelope it starts from,
+// so every step waits for a logarithm of the one before: a dependency chain,
+// kept to the step and its logarithm, with the low-latency kernel. The gain
+// of sample i needs the level of the envelope after step i, which is the
+// level step i + 1 starts from (the same kernel on the same value), so it is
+// not computed a second time.
+forcedinline void CompressorEngine::variMuEnvelopes (Chunk& chunk) noexcept
 {
     auto env = envVariMu, currentRatio = variMuCurrentRatio;
     const VariMuSettings settings { variMuThreshold, variMuRatio, attackCoef, releaseCoef };
@@ -868,13 +883,12 @@ forcedinline void CompressorEngine::variMuEnvelopesAndGains (Chunk& chunk, GainS
 
     for (int i = 0; i < count; ++i)
     {
-        const auto x = valuesReady ? chunk.value[i] : detectorValue (chunk.gainedLeft[i], chunk.gainedRight[i]);
-        const auto envDb = amplitudeToDb (env);
+        const auto envDb = amplitudeToDbLowLatency (env);
 
         if (i > 0)
-            gains.apply (i - 1, gainComputerLevel (env, envDb));
+            chunk.levelDb[i - 1] = gainComputerLevel (env, envDb);
 
-        currentRatio = variMuStep (env, x, envDb, settings);
+        currentRatio = variMuStep (env, chunk.value[i], envDb, settings);
         chunk.ratioInForce[i] = currentRatio;
     }
 
@@ -882,7 +896,7 @@ forcedinline void CompressorEngine::variMuEnvelopesAndGains (Chunk& chunk, GainS
     variMuCurrentRatio = currentRatio;
 
     if (count > 0)
-        gains.apply (count - 1, gainComputerLevel (env, amplitudeToDb (env)));
+        chunk.levelDb[count - 1] = gainComputerLevel (env, amplitudeToDbLowLatency (env));
 }
 
 BlockSummary CompressorEngine::processBlock (float* left, float* right, int numSamples) noexcept
@@ -895,40 +909,40 @@ BlockSummary CompressorEngine::processBlock (float* left, float* right, int numS
         chunk.left = left + start;
         chunk.right = right + start;
         chunk.count = std::min (Chunk::capacity, numSamples - start);
+        const auto count = chunk.count;
 
         // The input peak, then the smoothed gains.
-        summary.inputPeak = largestMagnitude (chunk.left, chunk.right, chunk.count, summary.inputPeak);
-        applySmoothedGain (chunk.left, chunk.right, chunk.gainedLeft, chunk.gainedRight, chunk.count,
-                           inputGainCurrent, inputGainTarget, smoothingCoef);
-        smoothedGains (chunk.makeup, chunk.count, makeupCurrent, makeupTarget, smoothingCoef);
+        summary.inputPeak = largestMagnitude (chunk.left, chunk.right, count, summary.inputPeak);
+        applySmoothedGain (chunk.left, chunk.right, chunk.gainedLeft, chunk.gainedRight, count, inputGainCurrent,
+                           inputGainTarget, smoothingCoef);
+        smoothedGains (chunk.makeup, count, makeupCurrent, makeupTarget, smoothingCoef);
 
-        GainStage gains { chunk, thresholdDb, kneeDb, summary.minGainChange, summary.outputPeak };
+        // Detector values, envelopes and levels, then the gain computer and
+        // the gain, each in a loop of its own.
+        computeDetectorValues (chunk);
 
         if (detectorMode == DetectorModes::variMu)
         {
-            // Vari-Mu detects inside its own loop, except the vector-friendly
-            // Analytic type.
-            const auto valuesReady = detectionType == DetectionTypes::analytic;
-
-            if (valuesReady)
-                computeDetectorValues (chunk);
-
-            variMuEnvelopesAndGains (chunk, gains, valuesReady);
+            variMuEnvelopes (chunk);
         }
         else
         {
-            // Detector values, envelopes, levels, then the gain computer and
-            // the gain, each in a loop of its own.
-            computeDetectorValues (chunk);
             computeEnvelopes (chunk);
-            levelsInDb (chunk.envelope, chunk.levelDb, chunk.count);
-
-            for (int i = 0; i < chunk.count; ++i)
-                gains.apply (i, chunk.levelDb[i]);
+            levelsInDb (chunk.envelope, chunk.levelDb, count);
         }
 
-        summary.minGainChange = gains.minGainChange;
-        summary.outputPeak = gains.outputPeak;
+        gainsAndOutputs (chunk.levelDb, chunk.ratioInForce, thresholdDb, kneeDb, chunk.gainedLeft,
+                         chunk.gainedRight, chunk.makeup, chunk.gainChange, chunk.outLeft, chunk.outRight, count);
+
+        // A mono channel passed as both gets the same value twice.
+        std::copy (chunk.outRight, chunk.outRight + count, chunk.right);
+        std::copy (chunk.outLeft, chunk.outLeft + count, chunk.left);
+
+        for (int i = 0; i < count; ++i)
+        {
+            summary.minGainChange = std::min (summary.minGainChange, chunk.gainChange[i]);
+            summary.outputPeak = std::max (summary.outputPeak, peakOf (chunk.outLeft[i], chunk.outRight[i]));
+        }
     }
 
     return summary;

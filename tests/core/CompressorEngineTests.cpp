@@ -381,8 +381,10 @@ TEST (VariMuMode, TheGainComputerUsesTheProgramDependentRatio)
     {
         float l = 0.2f, r = 0.2f; // -14 dB: 16 dB above the threshold
         const auto g = engine->processSample (l, r);
+        // The C library's log10 and the engine's may differ in the last bit:
+        // allow that much of the level (about 2e-6 dB) and no more.
         const auto level = 20.0f * std::log10 (engine->envVariMu);
-        ASSERT_FLOAT_EQ (g, computeGainChange (level, -30.0f, engine->variMuCurrentRatio, 0.0f)) << i;
+        ASSERT_NEAR (g, computeGainChange (level, -30.0f, engine->variMuCurrentRatio, 0.0f), 1.0e-5f) << i;
     }
 
     EXPECT_GT (engine->variMuCurrentRatio, 1.5f);
