@@ -157,28 +157,65 @@ forcedinline float optoStep (float& fast, float& slow, float x, float attack, fl
     return optoFastWeight * fast + optoSlowWeight * slow;
 }
 
-// What Vari-Mu's step reads besides its own state.
+// What Vari-Mu's step reads besides its own state, in the form the step
+// uses (variMuSettings makes it from the settings).
 struct VariMuSettings final
 {
-    float threshold, ratio, attack, release;
+    float ratio;                         // the set ratio
+    float attack, release;               // the set coefficients c
+    float attackSlowing, releaseSlowing; // (1 - c) (1 - variMuSlowedStep) of each
+    // w = 1 - t, the step's distance from the set times, as a function of
+    // log10 of the envelope: wOffset + wSlope log10 (env) before it is limited
+    // to 0 to 1, and wSilent for a silent envelope.
+    double wOffset, wSlope;
+    float wSilent;
 };
+
+VariMuSettings variMuSettings (float threshold, float ratio, float attack, float release) noexcept
+{
+    constexpr auto slowing = 1.0f - variMuSlowedStep;
+    const auto silentT = std::min (std::max (variMuSilenceDb - threshold, 0.0f) / variMuRangeDb, 1.0f);
+    return { ratio,
+             attack,
+             release,
+             (1.0f - attack) * slowing,
+             (1.0f - release) * slowing,
+             1.0 + static_cast<double> (threshold) / static_cast<double> (variMuRangeDb),
+             -20.0 / static_cast<double> (variMuRangeDb),
+             1.0f - silentT };
+}
 
 // Vari-Mu: one step of env towards the value x shaped like FET's at half the
 // strength, with times and ratio that depend on how far the envelope before
-// the step (whose amplitudeToDb is envDb) lies above the threshold. Returns
-// the ratio in force. Both coefficients are formed and one result is chosen:
-// the same value as choosing the coefficient first, with the comparison off
-// the chain.
-forcedinline float variMuStep (float& env, float x, float envDb, const VariMuSettings& settings) noexcept
+// the step lies above the threshold: t = (level - threshold) / 24 dB, limited
+// to 0 to 1, makes the coefficient c' = (1 - c) (1 - (0.75 t + 0.25)) + c.
+// Returns the ratio in force and gives the level of the envelope before the
+// step (amplitudeToDbLowLatency of it) in envDb.
+//
+// The step waits for the logarithm of the step before, so it is written for
+// the shortest path from env to env: t comes as w = 1 - t straight from the
+// logarithm's parts in double precision (which is also nearer the exact
+// value than t from the level rounded to float), c' as c + (1 - c) 0.75 w,
+// and the choice between attack and release is made before, from values at
+// hand. w enters c' scaled by 1 - c (a thousandth or less), so c' is the
+// float the formula above gives, and the envelope step itself is exactly
+// the one-pole step with c'.
+forcedinline float variMuStep (float& env, float x, const VariMuSettings& settings, float& envDb) noexcept
 {
     const auto s = (x * variMuShaping + 1.0f) * x;
-    const auto d = env > silenceAmplitude ? envDb : variMuSilenceDb;
-    const auto t = std::min (std::max (d - settings.threshold, 0.0f) / variMuRangeDb, 1.0f);
-    const auto k = 1.0f - (t * (1.0f - variMuSlowedStep) + variMuSlowedStep);
-    const auto rising = onePoleStep (env, s, (1.0f - settings.attack) * k + settings.attack);
-    const auto falling = onePoleStep (env, s, (1.0f - settings.release) * k + settings.release);
-    env = s > env ? rising : falling;
-    return variMuRatioAt (settings.ratio, t);
+    const auto log10Env = FaithfulMath::log10LowLatencyParts (env);
+    envDb = 20.0f * static_cast<float> (log10Env.head + log10Env.r * log10Env.series);
+
+    const auto loud = env > silenceAmplitude;
+    const auto offset = loud ? settings.wOffset + settings.wSlope * log10Env.head : static_cast<double> (settings.wSilent);
+    const auto slope = loud ? settings.wSlope * log10Env.r : 0.0;
+    const auto w = static_cast<float> (std::min (std::max (offset + slope * log10Env.series, 0.0), 1.0));
+
+    const auto rising = s > env;
+    const auto c = rising ? settings.attack : settings.release;
+    const auto slowing = rising ? settings.attackSlowing : settings.releaseSlowing;
+    env = onePoleStep (env, s, slowing * w + c);
+    return variMuRatioAt (settings.ratio, 1.0f - w);
 }
 
 // The running RMS over the ring's last length values, x included. The
@@ -488,9 +525,12 @@ float CompressorEngine::updateEnvelope (float x) noexcept
             return fetStep (envFet, x, attackCoef, releaseCoef);
 
         case DetectorModes::variMu:
-            variMuCurrentRatio = variMuStep (envVariMu, x, amplitudeToDbLowLatency (envVariMu),
-                                             { variMuThreshold, variMuRatio, attackCoef, releaseCoef });
+        {
+            float levelBefore;
+            variMuCurrentRatio = variMuStep (
+                envVariMu, x, variMuSettings (variMuThreshold, variMuRatio, attackCoef, releaseCoef), levelBefore);
             return envVariMu;
+        }
 
         default:
             return preciseStep (envPrecise, x, attackCoef, releaseCoef);
@@ -868,27 +908,43 @@ forcedinline void CompressorEngine::computeEnvelopes (Chunk& chunk) noexcept
     std::fill (chunk.ratioInForce, chunk.ratioInForce + chunk.count, ratio);
 }
 
-// Vari-Mu: the envelope, the ratio in force and the level of the chunk in
-// one loop. Its envelope step needs the level of the envelope it starts from,
-// so every step waits for a logarithm of the one before: a dependency chain,
-// kept to the step and its logarithm, with the low-latency kernel. The gain
-// of sample i needs the level of the envelope after step i, which is the
-// level step i + 1 starts from (the same kernel on the same value), so it is
-// not computed a second time.
-forcedinline void CompressorEngine::variMuEnvelopes (Chunk& chunk) noexcept
+// Vari-Mu: the envelope, the ratio in force, the level, the gain and the
+// output of the chunk in one loop. Its envelope step needs the level of the
+// envelope it starts from, so every step waits for a logarithm of the one
+// before: a dependency chain, which the step keeps short (see variMuStep).
+// The gain of sample i needs the level of the envelope after step i, which is
+// the level step i + 1 starts from (the same kernel on the same value): it is
+// taken from there and the gain stage of sample i runs in step i + 1, in the
+// time the step waits for its chain. So does the detection: detectorValueOf
+// (i) gives the detector value of sample i, working on local copies of the
+// detector's state (or, for the Analytic type, reading what the vector stage
+// took beforehand).
+template <typename DetectorValueOf>
+forcedinline void CompressorEngine::variMuEnvelopesAndGains (Chunk& chunk, DetectorValueOf&& detectorValueOf) noexcept
 {
     auto env = envVariMu, currentRatio = variMuCurrentRatio;
-    const VariMuSettings settings { variMuThreshold, variMuRatio, attackCoef, releaseCoef };
+    const auto settings = variMuSettings (variMuThreshold, variMuRatio, attackCoef, releaseCoef);
+    const auto threshold = thresholdDb, knee = kneeDb;
     const auto count = chunk.count;
+
+    const auto gainStage = [&chunk, threshold, knee] (int i, float levelDb)
+    {
+        const auto g = gainChange (levelDb, threshold, chunk.ratioInForce[i], knee);
+        const auto G = g == 0.0f ? 1.0f : gainOfChange (g);
+        chunk.gainChange[i] = g;
+        chunk.outLeft[i] = G * chunk.gainedLeft[i] * chunk.makeup[i];
+        chunk.outRight[i] = G * chunk.gainedRight[i] * chunk.makeup[i];
+    };
 
     for (int i = 0; i < count; ++i)
     {
-        const auto envDb = amplitudeToDbLowLatency (env);
+        const auto envBefore = env;
+        float envDb;
+        currentRatio = variMuStep (env, detectorValueOf (i), settings, envDb);
 
         if (i > 0)
-            chunk.levelDb[i - 1] = gainComputerLevel (env, envDb);
+            gainStage (i - 1, gainComputerLevel (envBefore, envDb));
 
-        currentRatio = variMuStep (env, chunk.value[i], envDb, settings);
         chunk.ratioInForce[i] = currentRatio;
     }
 
@@ -896,7 +952,58 @@ forcedinline void CompressorEngine::variMuEnvelopes (Chunk& chunk) noexcept
     variMuCurrentRatio = currentRatio;
 
     if (count > 0)
-        chunk.levelDb[count - 1] = gainComputerLevel (env, amplitudeToDbLowLatency (env));
+        gainStage (count - 1, gainComputerLevel (env, amplitudeToDbLowLatency (env)));
+}
+
+// Vari-Mu's chunk: the detection by type inside its loop, as detectorValue
+// computes it, with the state in local copies; the vector-friendly Analytic
+// type runs its vector stage first.
+forcedinline void CompressorEngine::variMuChunk (Chunk& chunk) noexcept
+{
+    const auto* l = chunk.gainedLeft;
+    const auto* r = chunk.gainedRight;
+    auto* ring = rmsRing;
+    const auto length = rmsLength;
+    auto sum = rmsSum;
+    auto index = rmsIndex;
+
+    switch (detectionType)
+    {
+        case DetectionTypes::analytic:
+            computeDetectorValues (chunk);
+            variMuEnvelopesAndGains (chunk, [&chunk] (int i)
+                                     { return chunk.value[i]; });
+            break;
+
+        case DetectionTypes::rms:
+            variMuEnvelopesAndGains (chunk, [&] (int i)
+                                     { return rmsStep (ring, sum, index, length, peakOf (l[i], r[i])); });
+            break;
+
+        case DetectionTypes::loudness:
+        {
+            auto shelfL = kShelfL, shelfR = kShelfR, highPassL = kHighPassL, highPassR = kHighPassR;
+            variMuEnvelopesAndGains (chunk,
+                                     [&] (int i)
+                                     {
+                                         const auto peak = kWeightedPeak (shelfL, shelfR, highPassL, highPassR, l[i], r[i]);
+                                         return rmsStep (ring, sum, index, length, peak);
+                                     });
+            kShelfL = shelfL;
+            kShelfR = shelfR;
+            kHighPassL = highPassL;
+            kHighPassR = highPassR;
+            break;
+        }
+
+        default:
+            variMuEnvelopesAndGains (chunk, [l, r] (int i)
+                                     { return peakOf (l[i], r[i]); });
+            break;
+    }
+
+    rmsSum = sum;
+    rmsIndex = index;
 }
 
 BlockSummary CompressorEngine::processBlock (float* left, float* right, int numSamples) noexcept
@@ -917,22 +1024,21 @@ BlockSummary CompressorEngine::processBlock (float* left, float* right, int numS
                            inputGainTarget, smoothingCoef);
         smoothedGains (chunk.makeup, count, makeupCurrent, makeupTarget, smoothingCoef);
 
-        // Detector values, envelopes and levels, then the gain computer and
-        // the gain, each in a loop of its own.
-        computeDetectorValues (chunk);
-
         if (detectorMode == DetectorModes::variMu)
         {
-            variMuEnvelopes (chunk);
+            variMuChunk (chunk);
         }
         else
         {
+            // Detector values, envelopes and levels, then the gain computer
+            // and the gain, each in a loop of its own.
+            computeDetectorValues (chunk);
             computeEnvelopes (chunk);
             levelsInDb (chunk.envelope, chunk.levelDb, count);
+            gainsAndOutputs (chunk.levelDb, chunk.ratioInForce, thresholdDb, kneeDb, chunk.gainedLeft,
+                             chunk.gainedRight, chunk.makeup, chunk.gainChange, chunk.outLeft, chunk.outRight,
+                             count);
         }
-
-        gainsAndOutputs (chunk.levelDb, chunk.ratioInForce, thresholdDb, kneeDb, chunk.gainedLeft,
-                         chunk.gainedRight, chunk.makeup, chunk.gainChange, chunk.outLeft, chunk.outRight, count);
 
         // A mono channel passed as both gets the same value twice.
         std::copy (chunk.outRight, chunk.outRight + count, chunk.right);

@@ -203,7 +203,17 @@ inline float log10 (float x) noexcept
 // log10 (m) = log10 (c) + log10 (1 + r), the latter from its series to r^5
 // (the next term is below 2^-30 of the result). No division and a short
 // polynomial; a table lookup, so it does not vectorise.
-inline float log10LowLatency (float x) noexcept
+inline float log10LowLatency (float x) noexcept;
+
+// log10LowLatency's work before its one rounding, for a caller that goes on
+// in double precision: log10 (x) = head + r * series, and log10LowLatency (x)
+// is exactly that sum rounded to float.
+struct Log10Parts final
+{
+    double head, r, series;
+};
+
+inline Log10Parts log10LowLatencyParts (float x) noexcept
 {
     const auto bits = detail::bitCast<std::uint32_t> (x);
     const auto above = bits - 0x3f300000u; // 0x3f300000: 0.6875
@@ -215,8 +225,14 @@ inline float log10LowLatency (float x) noexcept
     constexpr double a1 = 0.43429448190325182765, a2 = -0.21714724095162591383, a3 = 0.14476482730108394255,
                      a4 = -0.10857362047581295691, a5 = 0.08685889638065036553;
     const auto r2 = r * r;
-    const auto series = (a1 + a2 * r) + r2 * ((a3 + a4 * r) + r2 * a5);
-    return static_cast<float> ((static_cast<double> (k) * detail::log10Of2 + detail::minusLog10InvC[i]) + r * series);
+    return { static_cast<double> (k) * detail::log10Of2 + detail::minusLog10InvC[i], r,
+             (a1 + a2 * r) + r2 * ((a3 + a4 * r) + r2 * a5) };
+}
+
+inline float log10LowLatency (float x) noexcept
+{
+    const auto parts = log10LowLatencyParts (x);
+    return static_cast<float> (parts.head + parts.r * parts.series);
 }
 
 // 10^x for every float x from -37.5 to 38.5 (where the result is a normal
