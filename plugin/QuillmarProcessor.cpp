@@ -91,7 +91,7 @@ void QuillmarProcessor::updateParameters() noexcept
     const auto raw = [this] (const char* id)
     { return apvts.getRawParameterValue (id)->load(); };
 
-    engine.inputGainTarget = std::pow (10.0f, raw ("inputGain") * 0.05f);
+    engine.setInputGain (raw ("inputGain"));
 
     const auto threshold = raw ("threshold");
     engine.thresholdDb = threshold;

@@ -82,11 +82,9 @@ public:
     // without a lock (relaxed atomics).
     MeterSnapshot meters;
 
-    // The engine, for inspection while no block runs (tests, diagnostics).
-    // It is not thread-safe: never read it while the audio thread processes.
-    [[nodiscard]] const CompressorEngine& getEngine() const noexcept { return engine; }
-
 private:
+    friend struct QuillmarProcessorTestAccess;
+
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     // Reads the ten raw parameter values into the engine. Audio thread (at the

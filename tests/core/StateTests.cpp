@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/QuillmarProcessor.h"
+#include "support/ProductAccess.h"
 #include "support/Parameters.h"
 
 #include <memory>
@@ -88,12 +89,12 @@ TEST (State, RestoredParametersReachTheEngineAtTheNextBlock)
     buffer.clear();
     juce::MidiBuffer midi;
     restored.processBlock (buffer, midi);
-    ASSERT_EQ (restored.getEngine().detectorMode, 0);
+    ASSERT_EQ (QuillmarProcessorTestAccess::engine (restored).detectorMode, 0);
 
     restored.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
     restored.processBlock (buffer, midi);
 
-    const auto& engine = restored.getEngine();
+    const auto& engine = QuillmarProcessorTestAccess::engine (restored);
     EXPECT_EQ (engine.detectorMode, 3);
     EXPECT_EQ (engine.detectionType, 2);
     EXPECT_TRUE (engine.autoMakeup);

@@ -1,5 +1,6 @@
 // The one main of every test binary: a GUI initialiser for the whole run and a
-// logger that turns any JUCE assertion into a test failure (JUCE only logs them).
+// logger that turns any JUCE assertion into a test failure (JUCE only logs
+// them, and only in the Debug build, which logs them through this logger).
 #include <gtest/gtest.h>
 
 #include <juce_events/juce_events.h>
