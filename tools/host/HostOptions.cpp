@@ -58,7 +58,8 @@ bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error
         static const juce::StringArray known { "--plugin", "--input", "--output", "--screenshot",
                                                "--signal", "--layout", "--level", "--quiet-level",
                                                "--frequency", "--seconds", "--sample-rate", "--block-size",
-                                               "--settle-ms", "--set", "--set-normalised", "--values" };
+                                               "--settle-ms", "--set", "--set-normalised", "--values",
+                                               "--program", "--click", "--screenshot-after" };
 
         if (! known.contains (option))
         {
@@ -96,6 +97,27 @@ bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error
             output = file();
         else if (option == "--screenshot")
             screenshot = file();
+        else if (option == "--screenshot-after")
+            screenshotAfter = file();
+        else if (option == "--program")
+        {
+            if (! number (program, 0.0, 100000.0))
+                return false;
+        }
+        else if (option == "--click")
+        {
+            const auto parts = juce::StringArray::fromTokens (value, ",", "");
+
+            if (parts.size() != 2 || ! parts[0].trim().containsOnly ("0123456789") || ! parts[1].trim().containsOnly ("0123456789") || parts[0].trim().isEmpty() || parts[1].trim().isEmpty())
+            {
+                error = "The option \"--click\" needs a point x,y in editor pixels, not \"" + value + "\"";
+                return false;
+            }
+
+            clickX = parts[0].trim().getIntValue();
+            clickY = parts[1].trim().getIntValue();
+            clickGiven = true;
+        }
         else if (option == "--signal")
         {
             if (! juce::StringArray { "burst", "sine", "silence" }.contains (value))
@@ -178,6 +200,12 @@ bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error
         }
     }
 
+    if (clickGiven && (screenshot == juce::File() || screenshotAfter == juce::File()))
+    {
+        error = "The option \"--click\" needs --screenshot and --screenshot-after";
+        return false;
+    }
+
     if (plugin == juce::File())
     {
         error = "No plug-in given: pass --plugin <path to the .vst3 bundle>";
@@ -197,6 +225,7 @@ juce::String HostOptions::getUsage()
            "  quillmar_host render     --plugin <bundle.vst3> [render options] [--input in.wav] [--output out.wav]\n"
            "  quillmar_host state      --plugin <bundle.vst3> [--set Name=text]... [--set-normalised Name=v]...\n"
            "  quillmar_host editor     --plugin <bundle.vst3> [--seconds s] [--screenshot out.png]\n"
+           "                           [--program n] [--click x,y --screenshot-after after.png]\n"
            "Render options:\n"
            "  --signal burst|sine|silence   built-in signal (default burst: quiet and loud 1 kHz sine)\n"
            "  --level dBFS  --quiet-level dBFS  --frequency Hz  --seconds s\n"
