@@ -11,6 +11,9 @@ PresetManagerWindow::PresetManagerWindow (qel::PresetHost& h)
         if (onPresetsChanged)
             onPresetsChanged();
     };
+    // Sized before it becomes the content: a window that fits itself to an
+    // empty content would shrink to nothing first.
+    content->setSize (560, 600);
     setContentOwned (content, true);
     setResizable (true, false);
     setResizeLimits (480, 420, 4096, 4096);
