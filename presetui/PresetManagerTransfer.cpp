@@ -16,14 +16,17 @@ juce::String parentPrefixOf (const juce::String& path)
     return slash < 0 ? juce::String() : path.substring (0, slash + 1);
 }
 
-// A bank or folder name as a file name: characters that file systems refuse
-// become "_", and a name that is empty (or only dots and blanks) becomes
-// "Presets". The bank inside the file keeps the name as it is.
+// A bank or folder name as a file name: the characters that Windows file
+// names cannot hold (and the path separators) become "_", trailing dots and
+// blanks go, and a name left empty becomes "Presets". The bank inside the
+// file keeps the name as it is.
 juce::String exportFileNameFor (const juce::String& bankName)
 {
-    auto name = juce::File::createLegalFileName (bankName).trim();
-    while (name.endsWithChar ('.'))
-        name = name.dropLastCharacters (1).trimEnd();
+    juce::String name;
+    for (const auto c : bankName)
+        name += (c < 32 || juce::String ("<>:\"/\\|?*").containsChar (c)) ? juce::juce_wchar ('_') : c;
+    while (name.endsWithChar ('.') || name.endsWithChar (' '))
+        name = name.dropLastCharacters (1);
     return name.isEmpty() ? juce::String ("Presets") : name;
 }
 } // namespace
@@ -84,7 +87,9 @@ void PresetManagerComponent::exportItem (int kind, int bankIndex, int presetInde
 
     PresetManagerDialogs::ChooserRequest request;
     request.title = "Export presets";
-    request.start = chooserStartFolder().getChildFile (exportFileNameFor (record.bankName) + ".qel");
+    // Without a documents folder the chooser gets no start location at all.
+    const auto start = chooserStartFolder();
+    request.start = start == juce::File() ? juce::File() : start.getChildFile (exportFileNameFor (record.bankName) + ".qel");
     request.pattern = "*.qel";
     request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting;
 

@@ -122,6 +122,23 @@ TEST_F (ManagerTest, ExportMessages)
     EXPECT_FALSE (out.file ("blocked.qel").exists());
 }
 
+TEST_F (ManagerTest, ExportProposesAFileNameTheSystemAccepts)
+{
+    juce::String error;
+    ASSERT_TRUE (store().addPreset (1, "Mix/<Loud> 1: 2?.", {}, error));
+    panel->rebuildTree();
+    select (presetRow (1, "Mix/<Loud> 1: 2?."));
+    press (panel->exportButton);
+    ASSERT_FALSE (dialogs.choosers.empty());
+    EXPECT_EQ (dialogs.choosers.back().request.start.getFileName(), "_Loud_ 1_ 2_.qel");
+
+    // The bank in the file keeps the name as it is.
+    ScratchFolder out;
+    answerChooser ({ out.file ("odd.qel") });
+    EXPECT_EQ (juce::JSON::parse (banktest::entryText (out.file ("odd.qel"), "__PRESET_META__")).getProperty ("display_name", {}).toString(),
+               "<Loud> 1: 2?.");
+}
+
 TEST_F (ManagerTest, ExportOntoALibraryBankFileIsRefused)
 {
     const auto before = allFiles();
