@@ -32,16 +32,18 @@ public:
     void createControls() override;
     std::unique_ptr<juce::Component> createSlotComponent (const juce::String& name, int index) override;
 
-    // One meter tick: reads the processor's meters and four parameters and
-    // updates the rows and the curve display. Runs every 33 ms once the layout
-    // loaded; public so that a test can drive it with chosen readings.
-    void timerCallback() override;
-
     // For tests and diagnostics: what the timer carries, and whether it runs.
     [[nodiscard]] const MeterState& getMeterState() const noexcept { return meterState; }
     [[nodiscard]] bool isMeterTimerRunning() const noexcept { return isTimerRunning(); }
 
 private:
+    friend struct QuillmarEditorTestAccess;
+
+    // One meter tick: reads the processor's meters and four parameters and
+    // updates the rows and the curve display. Runs every 33 ms once the layout
+    // loaded.
+    void timerCallback() override;
+
     [[nodiscard]] static std::unique_ptr<MeterRow> makeMeterRow (const juce::String& label, int mode);
 
     QuillmarProcessor& processor;

@@ -6,8 +6,11 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace
@@ -18,11 +21,6 @@ std::unique_ptr<CompressorEngine> makeEngine (double sampleRate = 48000.0)
     auto engine = std::make_unique<CompressorEngine>();
     engine->prepare (sampleRate);
     return engine;
-}
-
-float coefficientOf (float ms, double sampleRate)
-{
-    return std::exp (-1.0f / (ms * 0.001f * static_cast<float> (sampleRate)));
 }
 
 float sine (float amplitude, float frequency, double sampleRate, int i)
@@ -108,11 +106,13 @@ TEST (EnginePrepare, SetsRateDependentCoefficientsAndSnapsGains)
     engine->updateMakeup();
     engine->prepare (96000.0);
 
-    EXPECT_EQ (engine->attackCoef, coefficientOf (10.0f, 96000.0));
-    EXPECT_EQ (engine->releaseCoef, coefficientOf (150.0f, 96000.0));
+    // exp (-1 / (time * rate)) for 10 ms, 150 ms and 8 x 150 ms at 96 kHz, and
+    // 1 - exp (-1 / (5 ms * rate)), worked out in double precision.
+    EXPECT_NEAR (engine->attackCoef, 0.99895888f, 1.0e-7f);
+    EXPECT_NEAR (engine->releaseCoef, 0.99993056f, 1.0e-7f);
     EXPECT_EQ (engine->optoFastReleaseCoef, engine->releaseCoef);
-    EXPECT_EQ (engine->optoSlowReleaseCoef, std::exp (-1.0f / (150.0f * 8.0f * 0.001f * 96000.0f)));
-    EXPECT_EQ (engine->smoothingCoef, 1.0f - std::exp (-1.0f / (96000.0f * 0.005f)));
+    EXPECT_NEAR (engine->optoSlowReleaseCoef, 0.99999132f, 1.0e-7f);
+    EXPECT_NEAR (engine->smoothingCoef, 0.00208116f, 1.0e-8f);
     EXPECT_EQ (engine->inputGainCurrent, engine->inputGainTarget);
     EXPECT_EQ (engine->makeupCurrent, engine->makeupTarget);
     EXPECT_NEAR (engine->inputGainTarget, 1.9953f, 1.0e-4f);
@@ -127,7 +127,8 @@ TEST (EngineSmoothing, MakeupChangesMoveByTheSmoothingFraction)
 
     float l = 0.0f, r = 0.0f;
     engine->processSample (l, r);
-    EXPECT_FLOAT_EQ (engine->makeupCurrent, 1.0f + (engine->makeupTarget - 1.0f) * engine->smoothingCoef);
+    // One step of 1.99526 (6 dB) from 1 by the 48 kHz fraction 0.0041580.
+    EXPECT_NEAR (engine->makeupCurrent, 1.0041383f, 1.0e-6f);
 
     // After 50 ms (ten time constants) the makeup has arrived.
     for (int i = 0; i < 2400; ++i)
@@ -147,11 +148,11 @@ TEST (EngineMakeup, AutomaticMakeupIsTheReductionSixDbAboveThreshold)
     engine->updateMakeup();
 
     EXPECT_FLOAT_EQ (engine->autoMakeupDb, 3.0f);
-    EXPECT_FLOAT_EQ (engine->makeupTarget, std::pow (10.0f, 4.0f * 0.05f));
+    EXPECT_NEAR (engine->makeupTarget, 1.5848932f, 1.0e-6f); // 4 dB
 
     engine->autoMakeup = false;
     engine->updateMakeup();
-    EXPECT_FLOAT_EQ (engine->makeupTarget, std::pow (10.0f, 1.0f * 0.05f));
+    EXPECT_NEAR (engine->makeupTarget, 1.1220185f, 1.0e-6f); // 1 dB
 }
 
 //==============================================================================
@@ -326,18 +327,16 @@ TEST (VariMuMode, BelowThresholdUsesRatioOnePointFiveAndSlowedTimes)
     engine->variMuThreshold = -20.0f;
     engine->envVariMu = 0.01f; // -40 dB
 
-    const auto x = 0.5f;
-    const auto s = (x * 0.04f + 1.0f) * x;
-    const auto slowed = 0.75f + 0.25f * engine->attackCoef;
-    const auto result = engine->updateEnvelope (x);
+    // Rising from 0.01 towards the shaped input 0.5 * (1 + 0.04 * 0.5) = 0.51 with
+    // the 10 ms attack slowed to 0.75 + 0.25 * exp (-1 / 480): about 0.0102601.
+    const auto result = engine->updateEnvelope (0.5f);
 
     EXPECT_EQ (engine->variMuCurrentRatio, 1.5f);
-    EXPECT_FLOAT_EQ (result, (1.0f - slowed) * s + slowed * 0.01f);
+    EXPECT_NEAR (result, 0.01026015f, 1.0e-7f);
 
-    // Falling: the release is slowed the same way.
+    // Falling from 0.05 with the 150 ms release slowed the same way.
     engine->envVariMu = 0.05f;
-    const auto slowedRelease = 0.75f + 0.25f * engine->releaseCoef;
-    EXPECT_FLOAT_EQ (engine->updateEnvelope (0.0f), slowedRelease * 0.05f);
+    EXPECT_NEAR (engine->updateEnvelope (0.0f), 0.04999826f, 1.0e-7f);
 }
 
 TEST (VariMuMode, FarAboveThresholdUsesTheSetRatioAndTimes)
@@ -347,20 +346,30 @@ TEST (VariMuMode, FarAboveThresholdUsesTheSetRatioAndTimes)
     engine->variMuRatio = 8.0f;
     engine->variMuThreshold = -40.0f;
 
-    for (const auto envelopeDb : { -16.0f, -10.0f, 0.0f, 12.0f })
+    // The envelope at 10^(dB / 20), the input twice that, shaped by
+    // x * (1 + 0.04 x) and followed with the unslowed 10 ms attack: worked out
+    // in double precision.
+    struct Step
     {
-        const auto env = std::pow (10.0f, envelopeDb * 0.05f);
-        engine->envVariMu = env;
-        const auto x = env * 2.0f;
-        const auto s = (x * 0.04f + 1.0f) * x;
-        const auto c = engine->attackCoef;
+        float envelopeDb, expected;
+    };
+    const Step steps[] {
+        { -16.0f, 0.15882753f },
+        { -10.0f, 0.31691919f },
+        { 0.0f, 1.00241415f },
+        { 12.0f, 3.99463445f },
+    };
 
-        EXPECT_NEAR (engine->updateEnvelope (x), (1.0f - c) * s + c * env, env * 1.0e-5f) << envelopeDb;
-        EXPECT_EQ (engine->variMuCurrentRatio, 8.0f) << envelopeDb;
+    for (const auto& step : steps)
+    {
+        const auto env = std::pow (10.0f, step.envelopeDb / 20.0f);
+        engine->envVariMu = env;
+        EXPECT_NEAR (engine->updateEnvelope (env * 2.0f), step.expected, step.expected * 1.0e-5f) << step.envelopeDb;
+        EXPECT_EQ (engine->variMuCurrentRatio, 8.0f) << step.envelopeDb;
     }
 
     // Half way (12 dB above): half way between 1.5 and the setting.
-    engine->envVariMu = std::pow (10.0f, -28.0f * 0.05f);
+    engine->envVariMu = 0.03981072f; // -28 dB
     engine->updateEnvelope (0.0f);
     EXPECT_NEAR (engine->variMuCurrentRatio, 4.75f, 1.0e-3f);
 }
@@ -378,8 +387,10 @@ TEST (VariMuMode, TheGainComputerUsesTheProgramDependentRatio)
     {
         float l = 0.2f, r = 0.2f; // -14 dB: 16 dB above the threshold
         const auto g = engine->processSample (l, r);
-        const auto level = 20.0f * std::log10 (engine->envVariMu);
-        ASSERT_FLOAT_EQ (g, computeGainChange (level, -30.0f, engine->variMuCurrentRatio, 0.0f)) << i;
+        // A hard knee: (1 / ratio - 1) dB for every dB above the threshold.
+        const auto levelDb = 20.0 * std::log10 ((double) engine->envVariMu);
+        const auto expected = levelDb > -30.0 ? (1.0 / engine->variMuCurrentRatio - 1.0) * (levelDb + 30.0) : 0.0;
+        ASSERT_NEAR (g, expected, 1.0e-4) << i;
     }
 
     EXPECT_GT (engine->variMuCurrentRatio, 1.5f);
@@ -407,7 +418,8 @@ TEST (Silence, IsMinus120DbToTheGainComputerAndMinus100DbToVariMu)
         engine->variMuThreshold = -112.0f;
         engine->variMuRatio = 4.0f;
         engine->updateEnvelope (0.0f);
-        EXPECT_FLOAT_EQ (engine->variMuCurrentRatio, 2.5f * (12.0f / 24.0f) + 1.5f);
+        // 12 dB above the threshold: half way from 1.5 to the ratio 4.
+        EXPECT_FLOAT_EQ (engine->variMuCurrentRatio, 2.75f);
     }
     {
         // With the defaults, silence in gives silence out and no gain change.
@@ -598,4 +610,126 @@ TEST_P (ModeAndType, BlockProcessingMatchesProcessSampleExactly)
             EXPECT_EQ (byBlock->inputGainCurrent, bySample->inputGainCurrent);
         }
     }
+}
+
+//==============================================================================
+// One sample that no signal carries (NaN, an infinity, or a finite value far
+// beyond any real level) in the middle of a steady sine, in every mode and
+// type, stereo and mono: nothing non-finite comes out, the sample itself comes
+// out as 0, and within 50 ms the gain is back at what the gain computer
+// predicts for the sine. The block path and processSample agree throughout.
+namespace
+{
+// The settled gain change for a steady 1 kHz sine of amplitude a on both
+// channels, worked out in double precision from the model: the detected
+// value per type, the mode's shaping, Vari-Mu's ratio from the level, then
+// the soft knee. The Loudness figure uses the K-weighting's gain at 1 kHz,
+// +0.691 dB (the offset loudness meters subtract to read 1 kHz correctly).
+double predictedGainDb (int mode, int type, double a, double threshold, double ratio, double knee)
+{
+    auto v = a;
+
+    if (type == DetectionTypes::rms)
+        v = a / std::sqrt (2.0);
+    else if (type == DetectionTypes::loudness)
+        v = a / std::sqrt (2.0) * std::pow (10.0, 0.691 / 20.0);
+
+    if (mode == DetectorModes::fet)
+        v *= 1.0 + 0.08 * v;
+    else if (mode == DetectorModes::variMu)
+        v *= 1.0 + 0.04 * v;
+
+    const auto level = 20.0 * std::log10 (v);
+    const auto r = mode == DetectorModes::variMu ? 1.5 + (ratio - 1.5) * std::clamp ((level - threshold) / 24.0, 0.0, 1.0)
+                                                 : ratio;
+
+    // Output over the threshold against input over it: 1:1 up to the knee,
+    // 1:r beyond it, a parabola in between.
+    const auto over = level - threshold;
+    if (over <= -knee / 2.0)
+        return 0.0;
+    if (over >= knee / 2.0)
+        return over / r - over;
+    return (1.0 / r - 1.0) * (over + knee / 2.0) * (over + knee / 2.0) / (2.0 * knee);
+}
+
+// One case of the table below; returns at its first failed assertion.
+void runBadSampleCase (float bad, int mode, int type, bool mono)
+{
+    const auto rate = 48000.0;
+    const auto amplitude = 0.5f;                 // -6 dBFS, 14 dB over the threshold
+    const int badAt = 24000, end = badAt + 2400; // the bad sample after 0.5 s, then 50 ms
+
+    auto bySample = makeEngine (rate);
+    bySample->setDetectorMode (mode);
+    bySample->setDetectionType (type);
+    // The fastest attack catches every peak; the default 150 ms release lets
+    // the envelope ripple by less than 0.1 dB.
+    bySample->setAttack (0.1f);
+    auto byBlock = std::make_unique<CompressorEngine> (*bySample);
+
+    // Both channels carry the sine; the bad sample is on the left.
+    std::vector<float> input (2 * end);
+    auto* left = input.data();
+    auto* right = left + end;
+    for (int i = 0; i < end; ++i)
+        left[i] = right[i] = sine (amplitude, 1000.0f, rate, i);
+    left[badAt] = bad;
+
+    std::vector<float> bySampleOutput (input), gains (end);
+    auto* outLeft = bySampleOutput.data();
+    auto* outRight = outLeft + end;
+    auto* gain = gains.data();
+    for (int i = 0; i < end; ++i)
+    {
+        // Mono: the one channel processed as both.
+        if (mono)
+            outRight[i] = outLeft[i];
+
+        gain[i] = bySample->processSample (outLeft[i], outRight[i]);
+    }
+
+    // The block path, in blocks of 100 over the bad sample.
+    std::vector<float> byBlockOutput (input);
+    auto* blockLeft = byBlockOutput.data();
+    auto* blockRight = mono ? blockLeft : blockLeft + end;
+    for (int start = 0; start < end; start += 100)
+    {
+        const auto summary = byBlock->processBlock (blockLeft + start, blockRight + start, 100);
+        ASSERT_LE (summary.inputPeak, amplitude) << start;
+    }
+
+    for (int i = 0; i < end; ++i)
+    {
+        ASSERT_TRUE (std::isfinite (outLeft[i]) && std::isfinite (outRight[i])) << i;
+        ASSERT_EQ (blockLeft[i], outLeft[i]) << i;
+        ASSERT_EQ (blockRight[i], outRight[i]) << i;
+    }
+
+    EXPECT_EQ (outLeft[badAt], 0.0f);
+
+    // The mean gain over the last millisecond (one period of the sine).
+    const auto meanGain = [gain] (int until)
+    { return std::accumulate (gain + until - 48, gain + until, 0.0) / 48.0; };
+    const auto predicted = predictedGainDb (mode, type, amplitude, -20.0, 4.0, 6.0);
+    EXPECT_NEAR (meanGain (badAt), predicted, 0.5) << "before";
+    EXPECT_NEAR (meanGain (end), predicted, 0.5) << "50 ms after";
+}
+} // namespace
+
+TEST (UnusableInput, OneBadSampleNeitherComesOutNorBreaksTheCompressor)
+{
+    const std::pair<float, const char*> badValues[] { { std::numeric_limits<float>::quiet_NaN(), "NaN" },
+                                                      { std::numeric_limits<float>::infinity(), "+Inf" },
+                                                      { -std::numeric_limits<float>::infinity(), "-Inf" },
+                                                      { 1.0e30f, "1e30" } };
+
+    for (const auto& [bad, badName] : badValues)
+        for (int mode = 0; mode < DetectorModes::count; ++mode)
+            for (int type = 0; type < DetectionTypes::count; ++type)
+                for (const auto mono : { false, true })
+                {
+                    SCOPED_TRACE (juce::String (badName) + " in " + DetectorModes::names[mode] + "/" + DetectionTypes::names[type] + (mono ? ", mono" : ", stereo"));
+                    runBadSampleCase (bad, mode, type, mono);
+                }
 }
