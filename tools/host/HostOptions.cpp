@@ -59,7 +59,7 @@ bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error
                                                "--signal", "--layout", "--level", "--quiet-level",
                                                "--frequency", "--seconds", "--sample-rate", "--block-size",
                                                "--settle-ms", "--set", "--set-normalised", "--values",
-                                               "--program", "--program-from" };
+                                               "--program", "--program-from", "--click", "--screenshot-after" };
 
         if (! known.contains (option))
         {
@@ -97,6 +97,22 @@ bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error
             output = file();
         else if (option == "--screenshot")
             screenshot = file();
+        else if (option == "--screenshot-after")
+            screenshotAfter = file();
+        else if (option == "--click")
+        {
+            const auto parts = juce::StringArray::fromTokens (value, ",", "");
+
+            if (parts.size() != 2 || ! parts[0].trim().containsOnly ("0123456789") || ! parts[1].trim().containsOnly ("0123456789") || parts[0].trim().isEmpty() || parts[1].trim().isEmpty())
+            {
+                error = "The option \"--click\" needs a point x,y in editor pixels, not \"" + value + "\"";
+                return false;
+            }
+
+            clickX = parts[0].trim().getIntValue();
+            clickY = parts[1].trim().getIntValue();
+            clickGiven = true;
+        }
         else if (option == "--signal")
         {
             if (! juce::StringArray { "burst", "sine", "silence" }.contains (value))
@@ -193,6 +209,12 @@ bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error
         }
     }
 
+    if (clickGiven && (screenshot == juce::File() || screenshotAfter == juce::File()))
+    {
+        error = "The option \"--click\" needs --screenshot and --screenshot-after";
+        return false;
+    }
+
     if (plugin == juce::File())
     {
         error = "No plug-in given: pass --plugin <path to the .vst3 bundle>";
@@ -213,6 +235,7 @@ juce::String HostOptions::getUsage()
            "  quillmar_host state      --plugin <bundle.vst3> [--program n] [--set Name=text]... [--set-normalised Name=v]...\n"
            "  quillmar_host programs   --plugin <bundle.vst3> [--program n [--program-from message|thread]]\n"
            "  quillmar_host editor     --plugin <bundle.vst3> [--seconds s] [--screenshot out.png]\n"
+           "                           [--program n] [--click x,y --screenshot-after after.png]\n"
            "Render options:\n"
            "  --signal burst|sine|silence   built-in signal (default burst: quiet and loud 1 kHz sine)\n"
            "  --level dBFS  --quiet-level dBFS  --frequency Hz  --seconds s\n"
