@@ -8,6 +8,7 @@
 
 #include "presets/PresetHostFixtures.h"
 #include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
 
 #include "presets/SharedBanks.h"
 #include "presetui/PresetManagerComponent.h"
@@ -264,29 +265,6 @@ protected:
         return lines;
     }
 
-    // A mouse event on the tree's row area at a point of the tree.
-    [[nodiscard]] juce::MouseEvent treeEvent (juce::Point<int> inTree, juce::ModifierKeys mods, int clicks) const
-    {
-        auto* content = panel->tree.getViewport()->getViewedComponent();
-        const auto p = content->getLocalPoint (&panel->tree, inTree).toFloat();
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(),
-                 p,
-                 mods,
-                 juce::MouseInputSource::defaultPressure,
-                 0.0f,
-                 0.0f,
-                 0.0f,
-                 0.0f,
-                 content,
-                 content,
-                 now,
-                 p,
-                 now,
-                 clicks,
-                 false };
-    }
-
     // The centre of a row's own line, in tree coordinates.
     [[nodiscard]] static juce::Point<int> rowPoint (const PmItem& item)
     {
@@ -299,12 +277,12 @@ protected:
     void click (PmItem* item, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier, int clicks = 1)
     {
         ASSERT_NE (item, nullptr);
-        auto* content = panel->tree.getViewport()->getViewedComponent();
-        const auto point = rowPoint (*item);
-        content->mouseDown (treeEvent (point, mods, clicks));
+        auto& content = *panel->tree.getViewport()->getViewedComponent();
+        const auto p = content.getLocalPoint (&panel->tree, rowPoint (*item));
+        mousetest::press (content, p.x, p.y, mods, clicks);
         if (clicks == 2)
-            content->mouseDoubleClick (treeEvent (point, mods, clicks));
-        content->mouseUp (treeEvent (point, mods.withoutMouseButtons(), clicks));
+            content.mouseDoubleClick (mousetest::mouseEvent (content, p.x, p.y, mods, clicks));
+        mousetest::release (content, p.x, p.y, mods.withoutMouseButtons(), clicks);
     }
 
     void doubleClick (PmItem* item)

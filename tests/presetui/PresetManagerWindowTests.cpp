@@ -2,6 +2,7 @@
 // a virtual X server).
 #include "ManagerFixture.h"
 
+#include "presetui/PresetBar.h"
 #include "presetui/PresetManagerWindow.h"
 
 #if JUCE_LINUX
@@ -76,4 +77,45 @@ TEST_F (ManagerTest, WindowHoldsThePanelAndOnlyHidesWhenClosed)
     window.setVisible (true);
     EXPECT_EQ (content->searchBox.getText(), "later");
     EXPECT_EQ (content->tree.getRootItem()->getNumSubItems(), 1);
+}
+
+TEST_F (ManagerTest, PresetBarOpensOneManagerWindowAndIsRefreshedByIt)
+{
+    ignoreXErrors();
+    auto bar = std::make_unique<qel::PresetBar> (*processor);
+    auto selector = bar->createSelector();
+    auto* widget = bar->getSelector();
+    ASSERT_NE (widget, nullptr);
+    EXPECT_EQ (bar->getManagerWindow(), nullptr);
+
+    // The "P" button, twice: one window, shown; the current preset stays.
+    processor->loadPreset (2, 0);
+    const auto pressP = [widget]
+    { mousetest::click (*widget, widget->getWidth() - 10, 12); };
+    pressP();
+    auto* window = bar->getManagerWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_TRUE (window->isVisible());
+    pressP();
+    EXPECT_EQ (bar->getManagerWindow(), window);
+    EXPECT_EQ (processor->getCurrentPresetName(), "Bass");
+
+    // Closed, it is hidden and shown again as it was.
+    window->getPanel()->searchBox.setText ("pads", true);
+    settle();
+    window->closeButtonPressed();
+    EXPECT_FALSE (window->isVisible());
+    pressP();
+    EXPECT_EQ (bar->getManagerWindow(), window);
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_EQ (window->getPanel()->searchBox.getText(), "pads");
+
+    // A load in the manager shows in the bar's label at once, not at its next poll.
+    window->getPanel()->loadPresetAt (1, 3);
+    EXPECT_EQ (widget->getText(), "Warm");
+
+    // The bar closes its window when it goes.
+    juce::Component::SafePointer<juce::Component> gone (window);
+    bar.reset();
+    EXPECT_EQ (gone.getComponent(), nullptr);
 }
