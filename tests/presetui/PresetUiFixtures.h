@@ -1,9 +1,11 @@
 #pragma once
 
-// A processor with the product's parameters and its preset host, on a
-// library written into a user folder of the test's own: the banks are written
-// first, then the processor is made, so that its preset host scans them.
+// The product's processor on a library written into a user folder of the
+// test's own: the banks are written first, then the processor is made, so
+// that its preset host scans them.
 #include "presets/PresetHostFixtures.h"
+
+#include "plugin/QuillmarProcessor.h"
 
 #include <memory>
 #include <string>
@@ -11,7 +13,7 @@
 
 namespace presetuitest
 {
-using Processor = hosttest::HostedProcessor;
+using Processor = QuillmarProcessor;
 
 // One user bank file: its display name and its preset paths. Preset i of a
 // bank holds the threshold -(i + 1) dB, so that a loaded preset is told apart
@@ -47,18 +49,24 @@ public:
     // The host program of that name ("<bank> / <preset>"), -1 when none.
     [[nodiscard]] int programNamed (const juce::String& name) const
     {
-        for (int i = 0; i < processor->programCount(); ++i)
-            if (processor->programName (i) == name)
+        for (int i = 0; i < processor->getNumPrograms(); ++i)
+            if (processor->getProgramName (i) == name)
                 return i;
         return -1;
     }
 
     // A host's program change.
-    void selectProgram (int index) const { processor->selectProgram (index); }
+    void selectProgram (int index) const { processor->setCurrentProgram (index); }
 
-    // The processor's state, as a host saves and restores it.
-    [[nodiscard]] juce::ValueTree saveState() const { return processor->saveState(); }
-    void restoreState (const juce::ValueTree& state) const { processor->restoreState (state); }
+    // The processor's state chunk, as a host saves and restores it.
+    [[nodiscard]] juce::MemoryBlock saveState() const
+    {
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        return state;
+    }
+
+    void restoreState (const juce::MemoryBlock& state) const { processor->setStateInformation (state.getData(), static_cast<int> (state.getSize())); }
 
     // The store index of the bank with that display name, -1 when none.
     [[nodiscard]] int bankIndex (const juce::String& displayName) const

@@ -660,13 +660,9 @@ public:
         if (! session.open (options, error))
             return finishWithError (error);
 
-        if (options.program >= 0)
-        {
-            if (options.program >= session.instance->getNumPrograms())
-                return finishWithError ("The plug-in has no program " + juce::String (options.program) + " (it has " + juce::String (session.instance->getNumPrograms()) + ")");
-
-            session.instance->setCurrentProgram (options.program);
-        }
+        // A program is selected as a host does it, before the editor opens.
+        if (! selectProgram (*session.instance, options, error))
+            return finishWithError (error);
 
         window = std::make_unique<PluginEditorWindow> (*session.instance, [this]
                                                        { finish ("closed by the user"); });
