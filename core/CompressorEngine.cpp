@@ -394,7 +394,7 @@ void CompressorEngine::updateMakeup() noexcept
     makeupTarget = dbToGain ((autoMakeup ? autoMakeupDb : 0.0f) + makeupDb);
 }
 
-float CompressorEngine::processSample (float& left, float& right) noexcept
+float CompressorEngine::processSample (float& left, float& right) noexcept QUILLMAR_NONBLOCKING
 {
     inputGainCurrent = smoothingStep (inputGainCurrent, inputGainTarget, smoothingCoef);
     makeupCurrent = smoothingStep (makeupCurrent, makeupTarget, smoothingCoef);
@@ -865,7 +865,7 @@ forcedinline void CompressorEngine::variMuEnvelopesAndGains (Chunk& chunk, GainS
         gains.apply (count - 1, gainComputerLevel (env, amplitudeToDb (env)));
 }
 
-BlockSummary CompressorEngine::processBlock (float* left, float* right, int numSamples) noexcept
+BlockSummary CompressorEngine::processBlock (float* left, float* right, int numSamples) noexcept QUILLMAR_NONBLOCKING
 {
     BlockSummary summary;
     Chunk chunk;
