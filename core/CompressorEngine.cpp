@@ -21,6 +21,21 @@ using Lanes = juce::dsp::SIMDRegister<float>;
 // The kernels of one sample's steps. processSample and the block path both
 // run exactly these, so the two give the same results bit for bit.
 
+// A raw input sample as the engine takes it. A NaN or an infinity (which a
+// host or an upstream plug-in can deliver), and a finite sample beyond
+// +300 dBFS (which no signal reaches, but an upstream filter that blows up
+// passes through on its way to infinity, and whose square would overflow the
+// RMS window and the Hilbert magnitude), is silence: it never reaches a
+// filter, window or envelope state, so one such sample cannot leave the
+// compressor broken, and its output is 0. Every other sample passes
+// unchanged. Written as a select, so the block path's loops stay vector loops.
+constexpr float largestUsableInput = 0x1p50f;
+
+forcedinline float usableInput (float x) noexcept
+{
+    return std::abs (x) <= largestUsableInput ? x : 0.0f;
+}
+
 // exp (-1 / (t ms at fs)): the per-sample coefficient of a one-pole with the
 // time constant t. Computed in float, as every coefficient of the engine.
 float onePoleCoefficient (float ms, float fs) noexcept
@@ -184,8 +199,8 @@ void clearState (Biquad& biquad) noexcept
 // The high shelf of the K-weighting (+4 dB above about 1.7 kHz) at the rate f.
 void designShelf (Biquad& biquad, float f) noexcept
 {
-    const auto A = std::pow (10.0f, 0.0999960974f);
-    const auto w = 10568.1572f / f; // 2 pi 1681.974
+    const auto A = std::pow (10.0f, 0.0999960974f); // 3.99984 dB / 40
+    const auto w = 10568.1572f / f;                 // 2 pi 1681.974
     const auto c = std::cos (w);
     const auto s = std::sin (w);
     const auto k = s / 1.41435051f * 2.0f * std::sqrt (A); // 2Q
@@ -261,7 +276,7 @@ void CompressorEngine::prepare (double newSampleRate) noexcept
 {
     // setSampleRate clears every state; nothing below touches one.
     setSampleRate (newSampleRate);
-    smoothingCoef = 1.0f - std::exp (-1.0f / (static_cast<float> (newSampleRate) * 0.005f));
+    smoothingCoef = 1.0f - std::exp (-1.0f / (static_cast<float> (newSampleRate) * 0.005f)); // 5 ms
     inputGainCurrent = inputGainTarget;
     makeupCurrent = makeupTarget;
 }
@@ -390,6 +405,9 @@ void CompressorEngine::setDetectionType (int type) noexcept
 
 void CompressorEngine::updateMakeup() noexcept
 {
+    // The automatic makeup gives back the reduction of a level 6 dB above the
+    // threshold at the set ratio (in Vari-Mu too): the typical operating point,
+    // so a moderately compressed signal keeps its loudness.
     autoMakeupDb = -computeGainChange (thresholdDb + 6.0f, thresholdDb, ratio, kneeDb);
     makeupTarget = dbToGain ((autoMakeup ? autoMakeupDb : 0.0f) + makeupDb);
 }
@@ -399,8 +417,8 @@ float CompressorEngine::processSample (float& left, float& right) noexcept QUILL
     inputGainCurrent = smoothingStep (inputGainCurrent, inputGainTarget, smoothingCoef);
     makeupCurrent = smoothingStep (makeupCurrent, makeupTarget, smoothingCoef);
 
-    const auto l = inputGainCurrent * left;
-    const auto r = inputGainCurrent * right;
+    const auto l = inputGainCurrent * usableInput (left);
+    const auto r = inputGainCurrent * usableInput (right);
 
     const auto e = detect (l, r);
     const auto levelDb = gainComputerLevel (e, amplitudeToDb (e));
@@ -548,11 +566,13 @@ struct CompressorEngine::GainStage final
 
 namespace
 {
-// The largest max(|l|, |r|) of count pairs, starting from peak.
+// The largest max(|l|, |r|) of count pairs of raw input, starting from peak.
+// A sample the engine takes as silence counts as silence here too, so the
+// input meter never shows an infinity or a level no signal has.
 forcedinline float largestMagnitude (const float* l, const float* r, int count, float peak) noexcept
 {
     for (int i = 0; i < count; ++i)
-        peak = std::max (peak, peakOf (l[i], r[i]));
+        peak = std::max (peak, peakOf (usableInput (l[i]), usableInput (r[i])));
 
     return peak;
 }
@@ -570,8 +590,8 @@ forcedinline void applySmoothedGain (const float* inLeft, const float* inRight, 
     {
         for (int i = 0; i < count; ++i)
         {
-            outLeft[i] = g * inLeft[i];
-            outRight[i] = g * inRight[i];
+            outLeft[i] = g * usableInput (inLeft[i]);
+            outRight[i] = g * usableInput (inRight[i]);
         }
     }
     else
@@ -579,8 +599,8 @@ forcedinline void applySmoothedGain (const float* inLeft, const float* inRight, 
         for (int i = 0; i < count; ++i)
         {
             g = smoothingStep (g, target, coefficient);
-            outLeft[i] = g * inLeft[i];
-            outRight[i] = g * inRight[i];
+            outLeft[i] = g * usableInput (inLeft[i]);
+            outRight[i] = g * usableInput (inRight[i]);
         }
     }
 

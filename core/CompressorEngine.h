@@ -11,7 +11,9 @@
 // (DetectionTypes: Peak, Analytic, RMS, Loudness), smoothed into an envelope
 // by the detector mode (DetectorModes: Precise, Opto, FET, Vari-Mu), turned
 // into a gain change by the soft-knee gain computer and applied to both
-// channels with a smoothed input gain and a smoothed makeup.
+// channels with a smoothed input gain and a smoothed makeup. An input sample
+// that is not finite, or lies beyond +300 dBFS, is silence to the detector
+// and comes out as 0, so it cannot leave a state broken.
 //
 // The engine is a plain record: its owner writes the settings directly and
 // calls the operations below. It has no locks and no atomics; every call comes
@@ -74,13 +76,15 @@ struct HilbertPair final
 // What a block did, for the processor's meters.
 struct BlockSummary final
 {
-    float inputPeak = 0.0f;     // largest max(|L|, |R|) of the raw input
+    float inputPeak = 0.0f;     // largest max(|L|, |R|) of the raw input (unusable samples as 0)
     float outputPeak = 0.0f;    // largest max(|L|, |R|) of the processed output
     float minGainChange = 0.0f; // smallest gain change in dB, 0 when none was below 0
 };
 
 struct CompressorEngine final
 {
+    // Room for the 20 ms RMS window at every rate up to 999.95 kHz, far above
+    // any host's rate; the window is 19999 values at most.
     static constexpr int rmsCapacity = 20000;
 
     CompressorEngine() noexcept;
@@ -108,16 +112,17 @@ struct CompressorEngine final
     void updateMakeup() noexcept;
 
     // Audio thread: compresses one stereo-linked sample pair in place and
-    // returns the gain change in dB applied to it.
+    // returns the gain change in dB applied to it. An unusable sample (see
+    // above) is detected as silence and written as 0.
     float processSample (float& left, float& right) noexcept QUILLMAR_NONBLOCKING;
 
     // Audio thread: processSample over numSamples pairs, in place, with the
-    // same results bit for bit, and the block's peaks and smallest gain
-    // change. left and right may be the same channel (mono: every
-    // sample is processed as both channels). Works in chunks: the detector
-    // runs first (it never depends on the gain applied), then the level, the
-    // gain computer and the gain, so the logarithm and the power per sample
-    // run in a tight loop of their own.
+    // same results bit for bit, and the block's peaks (an unusable input
+    // sample counts as silence) and smallest gain change. left and right may
+    // be the same channel (mono: every sample is processed as both channels).
+    // Works in chunks: the detector runs first (it never depends on the gain
+    // applied), then the level, the gain computer and the gain, so the
+    // logarithm and the power per sample run in a tight loop of their own.
     BlockSummary processBlock (float* left, float* right, int numSamples) noexcept QUILLMAR_NONBLOCKING;
 
     // Audio thread: the envelope after detecting this pair.

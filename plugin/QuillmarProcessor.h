@@ -5,6 +5,7 @@
 #include "core/CompressorEngine.h"
 #include "core/MeterSnapshot.h"
 #include "core/Nonblocking.h"
+#include "presets/ApvtsPresetHost.h"
 
 #include <atomic>
 
@@ -16,7 +17,12 @@
 // releaseResources and the state operations come from the host while no block
 // runs or on the message thread; parameter callbacks may come from any thread
 // and only raise an atomic flag, which the next block picks up.
+//
+// Through its ApvtsPresetHost base it is the preset host of its own preset
+// library: the host's programs are the presets of the shared bank store, and
+// the state chunk names the current preset and whether it was modified.
 class QuillmarProcessor final : public juce::AudioProcessor,
+                                public qel::ApvtsPresetHost,
                                 private juce::AudioProcessorValueTreeState::Listener
 {
 public:
@@ -47,6 +53,10 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 
+    // The host's programs, one per preset of the library as it stood when this
+    // instance joined it, named "<bank> / <preset>". A program change asked
+    // for on another thread (the audio thread included) is applied on the
+    // message thread shortly after.
     int getNumPrograms() override;
     int getCurrentProgram() override;
     void setCurrentProgram (int index) override;
@@ -54,11 +64,13 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
 
     // Message thread (or the host's state thread): the framework's XML state
-    // chunk of the "Parameters" tree. Takes the tree's lock only while copying
-    // or replacing it; the audio thread never waits for it.
+    // chunk of the "Parameters" tree, with the current preset's bank, name and
+    // modified mark. Takes the tree's lock only while copying or replacing it;
+    // the audio thread never waits for it.
     void getStateInformation (juce::MemoryBlock& destData) override;
     // A chunk that is not a "Parameters" state (too short, another magic,
-    // unparsable XML, another root tag) is ignored and changes nothing.
+    // unparsable XML, another root tag) is ignored and changes nothing. A
+    // restore never reads a bank file: it names the preset it remembers.
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;

@@ -105,8 +105,19 @@ void ApvtsPresetHost::readState (const juce::ValueTree& state)
 {
     const auto preset = state.getProperty (presetName).toString();
     const auto bank = state.getProperty (presetBank).toString();
-    selection.setCurrentByNames (bank, preset);
+    // A state that names only half a preset names none.
+    if (bank.isEmpty() || preset.isEmpty())
+        selection.setCurrentByIndex (-1, -1);
+    else
+        selection.setCurrentByNames (bank, preset);
     presetDirty.exchange ((bool) state.getProperty (qel::presetDirty, false));
+    noteCurrentProgram();
+}
+
+void ApvtsPresetHost::noteCurrentProgram()
+{
+    // What a host asking off the message thread is told from now on.
+    juce::ignoreUnused (programs.findCurrentProgramIndex (*banks, selection));
 }
 
 //==============================================================================
@@ -205,6 +216,7 @@ bool ApvtsPresetHost::loadPreset (int bankIndex, int presetIndex)
     selection.setCurrentByIndex (bankIndex, presetIndex);
     presetDirty.exchange (false);
     applyingPreset.exchange (false);
+    noteCurrentProgram();
 
     processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
     return true;

@@ -104,6 +104,10 @@ private:
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override;
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override;
 
+    // Message thread: keeps the program index a host reads off the message
+    // thread in step with the current preset.
+    void noteCurrentProgram();
+
     // Message thread: applies a program change that was asked for elsewhere.
     void applyPendingProgram();
 

@@ -6,8 +6,11 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace
@@ -607,4 +610,126 @@ TEST_P (ModeAndType, BlockProcessingMatchesProcessSampleExactly)
             EXPECT_EQ (byBlock->inputGainCurrent, bySample->inputGainCurrent);
         }
     }
+}
+
+//==============================================================================
+// One sample that no signal carries (NaN, an infinity, or a finite value far
+// beyond any real level) in the middle of a steady sine, in every mode and
+// type, stereo and mono: nothing non-finite comes out, the sample itself comes
+// out as 0, and within 50 ms the gain is back at what the gain computer
+// predicts for the sine. The block path and processSample agree throughout.
+namespace
+{
+// The settled gain change for a steady 1 kHz sine of amplitude a on both
+// channels, worked out in double precision from the model: the detected
+// value per type, the mode's shaping, Vari-Mu's ratio from the level, then
+// the soft knee. The Loudness figure uses the K-weighting's gain at 1 kHz,
+// +0.691 dB (the offset loudness meters subtract to read 1 kHz correctly).
+double predictedGainDb (int mode, int type, double a, double threshold, double ratio, double knee)
+{
+    auto v = a;
+
+    if (type == DetectionTypes::rms)
+        v = a / std::sqrt (2.0);
+    else if (type == DetectionTypes::loudness)
+        v = a / std::sqrt (2.0) * std::pow (10.0, 0.691 / 20.0);
+
+    if (mode == DetectorModes::fet)
+        v *= 1.0 + 0.08 * v;
+    else if (mode == DetectorModes::variMu)
+        v *= 1.0 + 0.04 * v;
+
+    const auto level = 20.0 * std::log10 (v);
+    const auto r = mode == DetectorModes::variMu ? 1.5 + (ratio - 1.5) * std::clamp ((level - threshold) / 24.0, 0.0, 1.0)
+                                                 : ratio;
+
+    // Output over the threshold against input over it: 1:1 up to the knee,
+    // 1:r beyond it, a parabola in between.
+    const auto over = level - threshold;
+    if (over <= -knee / 2.0)
+        return 0.0;
+    if (over >= knee / 2.0)
+        return over / r - over;
+    return (1.0 / r - 1.0) * (over + knee / 2.0) * (over + knee / 2.0) / (2.0 * knee);
+}
+
+// One case of the table below; returns at its first failed assertion.
+void runBadSampleCase (float bad, int mode, int type, bool mono)
+{
+    const auto rate = 48000.0;
+    const auto amplitude = 0.5f;                 // -6 dBFS, 14 dB over the threshold
+    const int badAt = 24000, end = badAt + 2400; // the bad sample after 0.5 s, then 50 ms
+
+    auto bySample = makeEngine (rate);
+    bySample->setDetectorMode (mode);
+    bySample->setDetectionType (type);
+    // The fastest attack catches every peak; the default 150 ms release lets
+    // the envelope ripple by less than 0.1 dB.
+    bySample->setAttack (0.1f);
+    auto byBlock = std::make_unique<CompressorEngine> (*bySample);
+
+    // Both channels carry the sine; the bad sample is on the left.
+    std::vector<float> input (2 * end);
+    auto* left = input.data();
+    auto* right = left + end;
+    for (int i = 0; i < end; ++i)
+        left[i] = right[i] = sine (amplitude, 1000.0f, rate, i);
+    left[badAt] = bad;
+
+    std::vector<float> bySampleOutput (input), gains (end);
+    auto* outLeft = bySampleOutput.data();
+    auto* outRight = outLeft + end;
+    auto* gain = gains.data();
+    for (int i = 0; i < end; ++i)
+    {
+        // Mono: the one channel processed as both.
+        if (mono)
+            outRight[i] = outLeft[i];
+
+        gain[i] = bySample->processSample (outLeft[i], outRight[i]);
+    }
+
+    // The block path, in blocks of 100 over the bad sample.
+    std::vector<float> byBlockOutput (input);
+    auto* blockLeft = byBlockOutput.data();
+    auto* blockRight = mono ? blockLeft : blockLeft + end;
+    for (int start = 0; start < end; start += 100)
+    {
+        const auto summary = byBlock->processBlock (blockLeft + start, blockRight + start, 100);
+        ASSERT_LE (summary.inputPeak, amplitude) << start;
+    }
+
+    for (int i = 0; i < end; ++i)
+    {
+        ASSERT_TRUE (std::isfinite (outLeft[i]) && std::isfinite (outRight[i])) << i;
+        ASSERT_EQ (blockLeft[i], outLeft[i]) << i;
+        ASSERT_EQ (blockRight[i], outRight[i]) << i;
+    }
+
+    EXPECT_EQ (outLeft[badAt], 0.0f);
+
+    // The mean gain over the last millisecond (one period of the sine).
+    const auto meanGain = [gain] (int until)
+    { return std::accumulate (gain + until - 48, gain + until, 0.0) / 48.0; };
+    const auto predicted = predictedGainDb (mode, type, amplitude, -20.0, 4.0, 6.0);
+    EXPECT_NEAR (meanGain (badAt), predicted, 0.5) << "before";
+    EXPECT_NEAR (meanGain (end), predicted, 0.5) << "50 ms after";
+}
+} // namespace
+
+TEST (UnusableInput, OneBadSampleNeitherComesOutNorBreaksTheCompressor)
+{
+    const std::pair<float, const char*> badValues[] { { std::numeric_limits<float>::quiet_NaN(), "NaN" },
+                                                      { std::numeric_limits<float>::infinity(), "+Inf" },
+                                                      { -std::numeric_limits<float>::infinity(), "-Inf" },
+                                                      { 1.0e30f, "1e30" } };
+
+    for (const auto& [bad, badName] : badValues)
+        for (int mode = 0; mode < DetectorModes::count; ++mode)
+            for (int type = 0; type < DetectionTypes::count; ++type)
+                for (const auto mono : { false, true })
+                {
+                    SCOPED_TRACE (juce::String (badName) + " in " + DetectorModes::names[mode] + "/" + DetectionTypes::names[type] + (mono ? ", mono" : ", stereo"));
+                    runBadSampleCase (bad, mode, type, mono);
+                }
 }

@@ -25,7 +25,7 @@ juce::File resolvePath (const juce::String& text)
 
 const juce::StringArray& getCommands()
 {
-    static const juce::StringArray commands { "play", "identity", "parameters", "layouts", "render", "state", "editor" };
+    static const juce::StringArray commands { "play", "identity", "parameters", "layouts", "render", "state", "programs", "editor" };
     return commands;
 }
 } // namespace
@@ -58,7 +58,8 @@ bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error
         static const juce::StringArray known { "--plugin", "--input", "--output", "--screenshot",
                                                "--signal", "--layout", "--level", "--quiet-level",
                                                "--frequency", "--seconds", "--sample-rate", "--block-size",
-                                               "--settle-ms", "--set", "--set-normalised", "--values" };
+                                               "--settle-ms", "--set", "--set-normalised", "--values",
+                                               "--program", "--program-from" };
 
         if (! known.contains (option))
         {
@@ -150,6 +151,20 @@ bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error
             if (! number (settleMs, 1.0, 600000.0))
                 return false;
         }
+        else if (option == "--program")
+        {
+            if (! number (program, 0.0, 1.0e6))
+                return false;
+        }
+        else if (option == "--program-from")
+        {
+            if (value != "message" && value != "thread")
+            {
+                error = "The option \"--program-from\" needs message or thread, not \"" + value + "\"";
+                return false;
+            }
+            programFromThread = value == "thread";
+        }
         else if (option == "--set")
             settings.add (value);
         else if (option == "--set-normalised")
@@ -195,7 +210,8 @@ juce::String HostOptions::getUsage()
            "  quillmar_host parameters --plugin <bundle.vst3> [--values 0,0.5,1]\n"
            "  quillmar_host layouts    --plugin <bundle.vst3>\n"
            "  quillmar_host render     --plugin <bundle.vst3> [render options] [--input in.wav] [--output out.wav]\n"
-           "  quillmar_host state      --plugin <bundle.vst3> [--set Name=text]... [--set-normalised Name=v]...\n"
+           "  quillmar_host state      --plugin <bundle.vst3> [--program n] [--set Name=text]... [--set-normalised Name=v]...\n"
+           "  quillmar_host programs   --plugin <bundle.vst3> [--program n [--program-from message|thread]]\n"
            "  quillmar_host editor     --plugin <bundle.vst3> [--seconds s] [--screenshot out.png]\n"
            "Render options:\n"
            "  --signal burst|sine|silence   built-in signal (default burst: quiet and loud 1 kHz sine)\n"
@@ -203,6 +219,8 @@ juce::String HostOptions::getUsage()
            "  --sample-rate Hz  --block-size n  --layout stereo|mono|mono-stereo\n"
            "  --set Name=text               set a parameter from text the plug-in parses (e.g. \"Threshold=-30\")\n"
            "  --set-normalised Name=v       set a parameter to a normalised value (0 to 1); #<index> names by index\n"
+           "  --program n                   select host program n (state: in the first instance, before the settings)\n"
+           "  --program-from message|thread the thread the program change is asked for on (default message)\n"
            "  --settle-ms ms                stretch at the end over which the settled gain is measured\n"
            "All commands but play print one JSON object on stdout.\n";
 }

@@ -9,7 +9,8 @@
 //   quillmar_host parameters --plugin <bundle> [--values 0,0.5,1]
 //   quillmar_host layouts    --plugin <bundle>
 //   quillmar_host render     --plugin <bundle> [render options] [--input in.wav] [--output out.wav]
-//   quillmar_host state      --plugin <bundle> [--set Name=text]... [--set-normalised Name=v]...
+//   quillmar_host state      --plugin <bundle> [--program n] [--set Name=text]... [--set-normalised Name=v]...
+//   quillmar_host programs   --plugin <bundle> [--program n [--program-from message|thread]]
 //   quillmar_host editor     --plugin <bundle> [--seconds s] [--screenshot out.png]
 //
 // Render options: --signal burst|sine|silence, --level <dBFS>, --quiet-level <dBFS>,
@@ -36,6 +37,8 @@ struct HostOptions final
     double sampleRate = 48000.0;
     int blockSize = 512;
     double settleMs = 250.0;
+    int program = -1; // the host program to select, -1 for none
+    bool programFromThread = false;
     juce::StringArray settings;
     juce::StringArray normalisedSettings;
     juce::Array<float> probeValues { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f };
