@@ -13,6 +13,8 @@
 #include "ProductSkin.h"
 #include "plugin/QuillmarEditor.h"
 #include "plugin/QuillmarProcessor.h"
+#include "presets/SharedBanks.h"
+#include "support/BankFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/SkinResourcesTestAccess.h"
 
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -111,6 +114,13 @@ juce::AudioBuffer<float> makeSource (double sampleRate)
     return source;
 }
 
+// A host that sends program changes with the audio (from MIDI, say) calls
+// setCurrentProgram on its audio thread: that call must not block either.
+void changeProgramOnTheAudioThread (QuillmarProcessor& processor, int index) QUILLMAR_NONBLOCKING
+{
+    processor.setCurrentProgram (index);
+}
+
 juce::AudioProcessor::BusesLayout busesOf (const HostLayout& layout)
 {
     juce::AudioProcessor::BusesLayout buses;
@@ -122,8 +132,14 @@ juce::AudioProcessor::BusesLayout busesOf (const HostLayout& layout)
 
 TEST (ProcessorUnderAHost, ProcessesEveryLayoutRateAndBlockSizeWhileOtherThreadsChangeEverything)
 {
+    // A user bank of six presets (this test process has a data folder of its
+    // own), so that the host's programs are more than one.
+    banktest::simpleBank ("Host", { "One", "Two", "Three", "Four", "Five", "Six" })
+        .writeTo (qel::pluginDataFolder ("Quillmar").getChildFile ("Presets").getChildFile ("host.qel"));
+
     GuiResourceFileTestAccess::set (producttest::productSkinFile());
     QuillmarProcessor processor;
+    ASSERT_GE (processor.getNumPrograms(), 6);
     auto editor = std::unique_ptr<juce::AudioProcessorEditor> (processor.createEditorIfNeeded());
     auto* productEditor = dynamic_cast<QuillmarEditor*> (editor.get());
     ASSERT_NE (productEditor, nullptr);
@@ -139,6 +155,7 @@ TEST (ProcessorUnderAHost, ProcessesEveryLayoutRateAndBlockSizeWhileOtherThreads
     }
 
     auto loudestShownDb = -100.0f;
+    std::set<int> programsSeen;
 
     for (const auto& layout : layouts)
         for (const auto rate : sampleRates)
@@ -171,6 +188,9 @@ TEST (ProcessorUnderAHost, ProcessesEveryLayoutRateAndBlockSizeWhileOtherThreads
                                   for (int ch = 0; ch < 2; ++ch)
                                       buffer.copyFrom (ch, 0, source, ch, position, n);
                                   position += n;
+
+                                  if (i % 8 == 0)
+                                      changeProgramOnTheAudioThread (processor, (i / 8) % processor.getNumPrograms());
 
                                   juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, n);
                                   if (hostBypass.load())
@@ -222,6 +242,7 @@ TEST (ProcessorUnderAHost, ProcessesEveryLayoutRateAndBlockSizeWhileOtherThreads
                 EXPECT_TRUE (testsupport::waitFor ([&]
                                                    {
                                                        loudestShownDb = juce::jmax (loudestShownDb, productEditor->getMeterState().shownInputDb);
+                                                       programsSeen.insert (processor.getCurrentProgram());
                                                        return blocks.load() >= blocksPerConfiguration && automation.count() >= 20 && state.count() >= 5 && programs.count() >= 5 && editorTicks.ticks >= 3; },
                                                    120000));
 
@@ -235,8 +256,10 @@ TEST (ProcessorUnderAHost, ProcessesEveryLayoutRateAndBlockSizeWhileOtherThreads
             processor.releaseResources();
         }
 
-    // The editor read the meters the audio thread published.
+    // The editor read the meters the audio thread published, and the program
+    // changes asked for on the other threads arrived.
     EXPECT_GT (loudestShownDb, -60.0f);
+    EXPECT_GE (programsSeen.size(), 3u);
 
     // As a plug-in wrapper closes it.
     processor.editorBeingDeleted (editor.get());
