@@ -72,8 +72,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION
     # lambda locals shadowing the enclosing ones (the value tree state's header),
     # main declared extern "C" (START_JUCE_APPLICATION). And the layout editor's
     # own pointer to its processor carries the name of the framework editor's
-    # public reference, which it holds the same processor in.
-    list(APPEND QUILLMAR_WARNING_FLAGS -Wno-deprecated-literal-operator -Wno-shadow-uncaptured-local -Wno-main -Wno-shadow-field)
+    # public reference, which it holds the same processor in. The GNU C++
+    # library's own std::stable_sort calls its std::get_temporary_buffer, which
+    # it marks deprecated, and clang reports that where our code sorts: left a
+    # warning, not an error (the GCC builds still fail on what we deprecate).
+    list(APPEND QUILLMAR_WARNING_FLAGS -Wno-deprecated-literal-operator -Wno-shadow-uncaptured-local -Wno-main -Wno-shadow-field
+        -Wno-error=deprecated-declarations)
 endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
     # GCC 12 reports a false dangling pointer inside juce::ListenerList's iterator.
