@@ -1,7 +1,8 @@
 // The processor under a host's threads: an audio thread processing blocks of
-// every size at every rate and layout while other threads automate parameters,
-// switch the host's bypass, save and restore the state and change programs,
-// and the message thread keeps the product editor open, reading the meters.
+// every size at every rate and layout, changing programs now and then, while
+// another thread automates parameters and switches the host's bypass, a third
+// changes programs, and the message thread saves and restores the state and
+// keeps the product editor open, reading the meters.
 //
 // In the real-time leg (RealtimeSanitizer) any allocation, lock, wait or system
 // call under processBlock or processBlockBypassed ends the process with a
@@ -55,15 +56,24 @@ const int blockSizes[] { 512, 1, 0, 64, 333, 4096, 7, 128, 1024, 32 };
 // The blocks each configuration runs before the next one is prepared.
 constexpr int blocksPerConfiguration = 240;
 
-// Counts the ticks of a message-thread timer with the editor's period: once it
-// has ticked a few times, so has the editor's meter timer.
-class TickWitness final : public juce::Timer
+// A message-thread timer that calls its step on every tick, counting them.
+class MessageThreadTicker final : public juce::Timer
 {
 public:
-    TickWitness() { startTimer (33); }
-    ~TickWitness() override { stopTimer(); }
-    void timerCallback() override { ++ticks; }
+    MessageThreadTicker (int periodMs, std::function<void (int)> stepToRun)
+        : step (std::move (stepToRun))
+    {
+        startTimer (periodMs);
+    }
+
+    ~MessageThreadTicker() override { stopTimer(); }
+
+    void timerCallback() override { step (ticks++); }
+
     int ticks = 0;
+
+private:
+    std::function<void (int)> step;
 };
 
 // A thread that calls its step over and over until stopped, counting the calls.
@@ -217,17 +227,19 @@ TEST (ProcessorUnderAHost, ProcessesEveryLayoutRateAndBlockSizeWhileOtherThreads
                                        if (i % 16 == 0)
                                            hostBypass.store (! hostBypass.load()); });
 
-                Worker state ([&processor, &otherState] (int i)
-                              {
-                                  if (i % 4 == 0)
-                                  {
-                                      processor.setStateInformation (otherState.getData(), (int) otherState.getSize());
-                                      return;
-                                  }
+                // State save and restore come on the host's UI thread, the
+                // message thread, as VST3 hosts call them.
+                MessageThreadTicker state (4, [&processor, &otherState] (int i)
+                                           {
+                                               if (i % 4 == 0)
+                                               {
+                                                   processor.setStateInformation (otherState.getData(), (int) otherState.getSize());
+                                                   return;
+                                               }
 
-                                  juce::MemoryBlock saved;
-                                  processor.getStateInformation (saved);
-                                  processor.setStateInformation (saved.getData(), (int) saved.getSize()); });
+                                               juce::MemoryBlock saved;
+                                               processor.getStateInformation (saved);
+                                               processor.setStateInformation (saved.getData(), (int) saved.getSize()); });
 
                 Worker programs ([&processor] (int i)
                                  {
@@ -235,20 +247,20 @@ TEST (ProcessorUnderAHost, ProcessesEveryLayoutRateAndBlockSizeWhileOtherThreads
                                      processor.setCurrentProgram (i % juce::jmax (1, count));
                                      juce::ignoreUnused (processor.getProgramName (processor.getCurrentProgram())); });
 
-                // The editor's timer runs on this, the message thread, while
-                // the others work; every thread gets its turns before the
-                // configuration ends.
-                TickWitness editorTicks;
+                // The editor's meter timer runs on this, the message thread,
+                // while the others work: once a timer of its period has ticked
+                // a few times, so has the editor's. Every thread gets its turns
+                // before the configuration ends.
+                MessageThreadTicker editorTicks (33, [] (int) {});
                 EXPECT_TRUE (testsupport::waitFor ([&]
                                                    {
                                                        loudestShownDb = juce::jmax (loudestShownDb, productEditor->getMeterState().shownInputDb);
                                                        programsSeen.insert (processor.getCurrentProgram());
-                                                       return blocks.load() >= blocksPerConfiguration && automation.count() >= 20 && state.count() >= 5 && programs.count() >= 5 && editorTicks.ticks >= 3; },
+                                                       return blocks.load() >= blocksPerConfiguration && automation.count() >= 20 && state.ticks >= 5 && programs.count() >= 5 && editorTicks.ticks >= 3; },
                                                    120000));
 
                 audio.stop();
                 automation.stop();
-                state.stop();
                 programs.stop();
             }
 
