@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DetectorChoices.h"
+#include "core/Nonblocking.h"
 
 // The stereo-linked feed-forward compressor that QuillmarProcessor runs over
 // every block (processBlock, which gives exactly what processSample gives
@@ -113,7 +114,7 @@ struct CompressorEngine final
     // Audio thread: compresses one stereo-linked sample pair in place and
     // returns the gain change in dB applied to it. An unusable sample (see
     // above) is detected as silence and written as 0.
-    float processSample (float& left, float& right) noexcept;
+    float processSample (float& left, float& right) noexcept QUILLMAR_NONBLOCKING;
 
     // Audio thread: processSample over numSamples pairs, in place, with the
     // same results bit for bit, and the block's peaks (an unusable input
@@ -122,7 +123,7 @@ struct CompressorEngine final
     // Works in chunks: the detector runs first (it never depends on the gain
     // applied), then the level, the gain computer and the gain, so the
     // logarithm and the power per sample run in a tight loop of their own.
-    BlockSummary processBlock (float* left, float* right, int numSamples) noexcept;
+    BlockSummary processBlock (float* left, float* right, int numSamples) noexcept QUILLMAR_NONBLOCKING;
 
     // Audio thread: the envelope after detecting this pair.
     float detect (float l, float r) noexcept;
