@@ -19,6 +19,16 @@ namespace
 constexpr int programRequestPollMs = 10;
 
 const juce::String defaultBankName { "My Presets" };
+
+// Whether the caller is the message thread, asked without a lock: the
+// framework's own check takes a mutex, and the program functions run on the
+// plug-in host's audio thread too. The message thread's id is set once, when
+// the framework starts, before any processor exists.
+bool onMessageThread() noexcept
+{
+    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager != nullptr && messageManager->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
+}
 } // namespace
 
 namespace
@@ -256,7 +266,7 @@ int ApvtsPresetHost::currentProgramIndex()
 {
     // Off the message thread the store may be changing: the host sees the
     // program last found there.
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    if (! onMessageThread())
         return programs.lastIndex.load();
 
     return programs.findCurrentProgramIndex (*banks, selection);
@@ -267,7 +277,7 @@ void ApvtsPresetHost::selectProgram (int index)
     if (! juce::isPositiveAndBelow (index, programs.entries.size()))
         return;
 
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    if (! onMessageThread())
     {
         pendingProgram.store (index);
         return;
