@@ -42,6 +42,7 @@ float rawParameter (juce::AudioProcessorValueTreeState& state, const char* id) n
 QuillmarEditor::QuillmarEditor (QuillmarProcessor& processorToEdit)
     : qel::LayoutEditor (processorToEdit)
     , processor (processorToEdit)
+    , presetBar (processorToEdit)
 {
     // The timer runs only for an editor whose skin loaded; a failed editor
     // shows the error panel and has nothing to update.
@@ -52,6 +53,8 @@ QuillmarEditor::QuillmarEditor (QuillmarProcessor& processorToEdit)
 QuillmarEditor::~QuillmarEditor()
 {
     // First, so that no tick can reach a slot component the base is deleting.
+    // The preset bar goes next, with the members, before the base deletes the
+    // selector it polls.
     stopTimer();
 }
 
@@ -83,8 +86,9 @@ std::unique_ptr<MeterRow> QuillmarEditor::makeMeterRow (const juce::String& labe
 
 std::unique_ptr<juce::Component> QuillmarEditor::createSlotComponent (const juce::String& name, int)
 {
-    // The preset selector ("preset_select") comes with the preset bar; until
-    // then that slot stays empty.
+    if (name == "preset_select")
+        return presetBar.createSelector();
+
     if (name == "comp_curve")
     {
         auto display = std::make_unique<CompressorCurveDisplay>();

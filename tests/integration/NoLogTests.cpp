@@ -45,7 +45,8 @@ TEST (HostNoLog, TheModuleHoldsNoAssertionLogging)
     EXPECT_FALSE (holds ("JUCE Assertion failure"));
 }
 
-#if ! JUCE_WINDOWS
+// A Debug build prints the framework's banner and assertions by design.
+#if ! JUCE_WINDOWS && ! (JUCE_LOG_ASSERTIONS || JUCE_DEBUG)
 TEST (HostNoLog, NothingOnTheErrorStreamThroughLoadProcessStateAndEditor)
 {
     // The host's own error stream goes to a file, through a shell, so that
