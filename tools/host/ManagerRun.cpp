@@ -64,8 +64,11 @@ bool runShell (const juce::String& script, const juce::StringArray& arguments, j
 
     const juce::File part (marker.getFullPathName() + ".part"), log (marker.getFullPathName() + ".log"),
         failed (marker.getFullPathName() + ".failed");
+    // The wrapper neither starts nor ends with a quote: ChildProcess quotes an
+    // argument only at an end that does not already have one, and an argument
+    // ending in a quote would swallow the ones after it.
     juce::StringArray command { "/bin/sh", "-c",
-                                "out=$1; shift; { " + script + "; } >\"$out.part\" 2>\"$out.log\" && mv \"$out.part\" \"$out\" && rm -f \"$out.log\" || : >\"$out.failed\"",
+                                "out=$1; shift; if { " + script + "; } >\"$out.part\" 2>\"$out.log\" && mv \"$out.part\" \"$out\" && rm -f \"$out.log\"; then :; else : >\"$out.failed\"; fi",
                                 "sh", target };
     command.addArray (arguments);
     juce::ChildProcess process;
