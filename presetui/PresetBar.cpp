@@ -1,5 +1,6 @@
 #include "presetui/PresetBar.h"
 
+#include "presetui/PresetManagerWindow.h"
 #include "presetui/PresetMenu.h"
 
 #include <vector>
@@ -63,6 +64,9 @@ PresetBar::~PresetBar()
         widget->onNext = nullptr;
         widget->onExtraButton = nullptr;
     }
+
+    // Closes the manager window, if it was ever opened.
+    managerWindow.reset();
 }
 
 std::unique_ptr<juce::Component> PresetBar::createSelector()
@@ -119,6 +123,17 @@ void PresetBar::refreshPresetBar()
 
 void PresetBar::openPresetManager()
 {
+    if (managerWindow == nullptr)
+    {
+        managerWindow = std::make_unique<PresetManagerWindow> (host);
+        // The bar owns the window, so the window never calls a bar that is gone.
+        managerWindow->onPresetsChanged = [this]
+        { refreshPresetBar(); };
+    }
+
+    // A window the user closed was only hidden, and comes back as it was.
+    managerWindow->setVisible (true);
+    managerWindow->toFront (true);
 }
 
 void PresetBar::timerCallback()

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class PresetManagerWindow;
+
 namespace qel
 {
 // Loads the preset next to the current one in the list of all presets of all
@@ -45,9 +47,13 @@ public:
     // Brings the selector's label up to date with the host.
     void refreshPresetBar();
 
-    // The preset-manager window comes with the preset manager; until then
-    // the "P" button and "Preset browser..." do nothing.
+    // Shows the preset-manager window and brings it to the front, making it
+    // on first use; the window refreshes the bar whenever it changed the
+    // presets. The "P" button and "Preset browser..." call this.
     void openPresetManager();
+
+    // The manager window once opened (it stays, hidden when closed), else null.
+    [[nodiscard]] PresetManagerWindow* getManagerWindow() const noexcept { return managerWindow.get(); }
 
     [[nodiscard]] SampleBrowserWidget* getSelector() const noexcept { return selector.getComponent(); }
     [[nodiscard]] const juce::String& getShownText() const noexcept { return shownText; }
@@ -61,6 +67,7 @@ private:
 
     ApvtsPresetHost& host;
     juce::Component::SafePointer<SampleBrowserWidget> selector;
+    std::unique_ptr<PresetManagerWindow> managerWindow;
     juce::String shownText;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetBar)

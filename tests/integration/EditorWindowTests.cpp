@@ -38,6 +38,7 @@ juce::Image bundledSkinImage (const char* name)
     return container.open (file, error) ? container.loadImage (name) : juce::Image();
 }
 
+using painttest::sameColour;
 using painttest::sameRgb;
 
 // The pixels of area in shot whose colour is not the one of expected (of the
@@ -150,6 +151,21 @@ TEST (HostEditorWindow, OpensAtTheBackgroundSizeAndTheScreenShowsThePanel)
     EXPECT_LE (fewest, area / 50) << "best knob frame " << bestFrame << "; see " << png.getFullPathName();
     EXPECT_GE (countDifferences (shot, knob, background.getClippedImage (knob), 8), area / 5)
         << "no knob over the background at " << knob.toString() << "; see " << png.getFullPathName();
+
+    // The screen shows the meters as the timer's ticks left them, not their
+    // first paint. No audio runs, so the gain reduction is 0 and its bar empty
+    // (the first paint fills it and reads "-inf"), and the lag is 0, so the lag
+    // meter has no bar (the first paint, -100 dB, fills its left half). The
+    // meters lie where the editor lays out its rows, (372, 292) for GR and
+    // (372, 344) for LAG, each 38 pixels right of its row's left edge and 3
+    // below its top; the points sample the bars' rows clear of the texts.
+    const juce::Colour meterBackground (0xff0c0f18);
+
+    for (const auto& [what, p] : { std::pair { "GR", juce::Point<int> (430, 302) }, std::pair { "GR", juce::Point<int> (660, 302) }, std::pair { "LAG", juce::Point<int> (430, 354) }, std::pair { "LAG", juce::Point<int> (500, 354) } })
+        EXPECT_TRUE (sameColour (shot.getPixelAt (p.x, p.y), meterBackground, 8))
+            << what << " meter at " << p.toString() << ": " << shot.getPixelAt (p.x, p.y).toDisplayString (false)
+            << " on screen, where a ticked meter shows its background " << meterBackground.toDisplayString (false)
+            << "; see " << png.getFullPathName();
 }
 
 namespace
@@ -383,4 +399,135 @@ TEST (HostEditorWindow, NextButtonClickedOnScreenStepsToTheNextPreset)
     EXPECT_LE (secondOnAfter, area / 50) << "see " << after.getFullPathName();
     EXPECT_GT (secondOnBefore, firstOnBefore + 20) << "the two names paint too alike to tell apart";
     EXPECT_GT (firstOnAfter, secondOnAfter + 20) << "the label did not change; see " << after.getFullPathName();
+}
+
+namespace
+{
+// A factory preset the manager's tree shows near its top, where the test can
+// double-click it: the first bank's first preset at its top level (row 1, just
+// under the bank's row), or else the first preset directly inside its first
+// folder (row 2). Its name and stored threshold; false when there is none.
+struct VisibleFactoryPreset
+{
+    int row = -1;
+    juce::String name;
+    float threshold = 0.0f;
+};
+
+bool findVisibleFactoryPreset (VisibleFactoryPreset& found)
+{
+    juce::Array<juce::File> banks;
+    juce::File (HostProcess::getBundle()).getChildFile ("Contents/Resources/Presets").findChildFiles (banks, juce::File::findFiles, false, "*.qel");
+    std::sort (banks.begin(), banks.end(), [] (const juce::File& a, const juce::File& b)
+               { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
+
+    ResourceFile container;
+    juce::String error;
+    if (banks.isEmpty() || ! container.open (banks.getFirst(), error))
+        return false;
+
+    const auto text = [&container] (const juce::String& entry)
+    {
+        const auto data = container.readEntry (entry, {});
+        return juce::JSON::parse (juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int) data.getSize()));
+    };
+    const auto meta = text ("__PRESET_META__");
+    const auto* names = meta["preset_names"].getArray();
+    if (names == nullptr || names->isEmpty())
+        return false;
+
+    int index = -1;
+    for (int i = 0; i < names->size() && index < 0; ++i)
+        if (! (*names)[i].toString().containsChar ('/'))
+            index = i, found.row = 1;
+
+    const auto folder = (*names)[0].toString().upToFirstOccurrenceOf ("/", false, false);
+    for (int i = 0; i < names->size() && index < 0; ++i)
+    {
+        const auto name = (*names)[i].toString();
+        if (name.startsWith (folder + "/") && ! name.substring (folder.length() + 1).containsChar ('/'))
+            index = i, found.row = 2;
+    }
+
+    if (index < 0)
+        return false;
+
+    found.name = (*names)[index].toString();
+    found.threshold = (float) text (juce::String::formatted ("preset_%03d", index))["params"]["threshold"];
+    return true;
+}
+
+// A parameter's value as the host reads it: the number its text starts with.
+float parameterNumber (const juce::var& parameters, const juce::String& name)
+{
+    return HostProcess::findByName (parameters, name)["text"].toString().getFloatValue();
+}
+} // namespace
+
+TEST (HostEditorWindow, PresetButtonOpensTheManagerWhichLoadsAndSavesOnScreen)
+{
+    juce::StringArray wrapper;
+#if ! JUCE_WINDOWS
+    const auto xvfbRun = findOnPath ("xvfb-run");
+    if (xvfbRun == juce::File())
+        GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb), so no X server can be started for the editor";
+    if (findOnPath ("xdotool") == juce::File())
+        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool), so no click can be sent";
+    wrapper = { xvfbRun.getFullPathName(), "-a", "-s", "-screen 0 1280x1024x24" };
+#endif
+
+    VisibleFactoryPreset preset;
+    ASSERT_TRUE (findVisibleFactoryPreset (preset)) << "the bundle ships no factory bank with a preset near the top";
+
+    // A fresh user folder: the plug-in makes its bank "My Presets" there, the
+    // first writable bank, where the manager saves.
+    HostUserFolder user;
+    const auto userBank = user.get().getChildFile ("My_Presets.qel");
+    userBank.deleteFile();
+
+    const auto editorPng = HostProcess::getOutputFolder().getChildFile ("editor-window-for-manager.png");
+    const auto managerPng = HostProcess::getOutputFolder().getChildFile ("manager-window.png");
+    const auto savedPng = HostProcess::getOutputFolder().getChildFile ("manager-window-saved.png");
+    for (const auto& f : { editorPng, managerPng, savedPng })
+        f.deleteFile();
+
+    // Editor: the selector at (416, 12), its "P" button at x 256 to 280 of it.
+    // Manager (560 x 600): tree rows of 20 pixels from y 35, the path field at
+    // (42, 522, 446, 24), "Save" at (490, 522, 62, 24).
+    const auto rowY = 35 + 20 * preset.row + 10;
+    const auto run = HostProcess::run ("manager", { "--screenshot", editorPng.getFullPathName(), "--click", "684,24", "--manager-screenshot", managerPng.getFullPathName(), "--manager-load", "120," + juce::String (rowY), "--manager-field", "250,534", "--manager-type", "Host Saved", "--manager-save", "521,534", "--manager-screenshot-after", savedPng.getFullPathName() },
+                                       wrapper);
+    ASSERT_TRUE (HostProcess::succeeded (run));
+
+    // The window the button opened, at the manager's size.
+    const auto window = run.json["managerWindow"];
+    EXPECT_EQ ((int) window["width"], 560) << run.describe();
+    EXPECT_EQ ((int) window["height"], 600) << run.describe();
+
+    // The grab shows the panel: its background, the tree's background.
+    const auto shot = juce::ImageFileFormat::loadFrom (managerPng);
+    ASSERT_TRUE (shot.isValid()) << managerPng.getFullPathName();
+    EXPECT_TRUE (sameRgb (shot.getPixelAt (2, 2), juce::Colour (0xff141e2c), 2)) << "see " << managerPng.getFullPathName();
+    EXPECT_TRUE (sameRgb (shot.getPixelAt (540, 40), juce::Colour (0xff1a2534), 2)) << "see " << managerPng.getFullPathName();
+
+    // The double-click loaded the factory preset into the plug-in.
+    const auto load = run.json["load"];
+    ASSERT_TRUE ((bool) load["parametersChanged"]) << run.describe();
+    EXPECT_NEAR (parameterNumber (load["after"], "Threshold"), preset.threshold, 0.05f) << preset.name;
+
+    // "Host Saved" typed and saved: a preset of the user bank on disk, with
+    // the values just loaded.
+    ResourceFile bank;
+    juce::String error;
+    ASSERT_TRUE (bank.open (userBank, error)) << error;
+    const auto metaData = bank.readEntry ("__PRESET_META__", {});
+    const auto meta = juce::JSON::parse (juce::String::fromUTF8 (static_cast<const char*> (metaData.getData()), (int) metaData.getSize()));
+    const auto* names = meta["preset_names"].getArray();
+    ASSERT_NE (names, nullptr);
+    const auto index = names->indexOf ("Host Saved");
+    ASSERT_GE (index, 0) << juce::JSON::toString (meta);
+    const auto presetData = bank.readEntry (juce::String::formatted ("preset_%03d", index), {});
+    const auto saved = juce::JSON::parse (juce::String::fromUTF8 (static_cast<const char*> (presetData.getData()), (int) presetData.getSize()));
+    EXPECT_NEAR ((float) saved["params"]["threshold"], preset.threshold, 0.05f);
+    userBank.deleteFile();
 }

@@ -24,6 +24,12 @@
 // point x,y after the first screenshot, then waits for the plug-in's
 // parameters to change and grabs the window again once it has settled.
 //
+// The manager command clicks the editor point --click (the button that opens
+// the preset manager), then drives the manager window: --manager-load x,y is
+// double-clicked, --manager-field x,y clicked and --manager-type typed into
+// it, --manager-save x,y clicked; --manager-screenshot and
+// --manager-screenshot-after grab the window before and after.
+//
 // "play" (the default) prints a report for people; every other command prints
 // one JSON object on stdout, with "ok" false and an "error" text on failure.
 struct HostOptions final
@@ -36,6 +42,15 @@ struct HostOptions final
     juce::File screenshotAfter;
     int clickX = 0, clickY = 0; // editor pixels
     bool clickGiven = false;
+    // The manager command (see ManagerRun.h); points in the manager window's pixels.
+    juce::File managerScreenshot;
+    juce::File managerScreenshotAfter;
+    struct WindowPoint
+    {
+        int x = 0, y = 0;
+    };
+    WindowPoint managerLoad, managerField, managerSave;
+    juce::String managerText;
     juce::String signal = "burst";
     juce::String layout = "stereo";
     float levelDb = -6.0f;
