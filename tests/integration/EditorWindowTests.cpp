@@ -501,6 +501,7 @@ TEST (HostEditorWindow, PresetButtonOpensTheManagerWhichLoadsAndSavesOnScreen)
 
     // "Host Saved" typed and saved: a preset of the user bank on disk, with
     // the values just loaded.
+    EXPECT_TRUE ((bool) run.json["saveWritten"]) << run.describe();
     ResourceFile bank;
     juce::String error;
     ASSERT_TRUE (bank.open (userBank, error)) << error;

@@ -65,7 +65,9 @@ bool runShell (const juce::String& script, const juce::StringArray& arguments, j
     const juce::File part (marker.getFullPathName() + ".part"), log (marker.getFullPathName() + ".log"),
         failed (marker.getFullPathName() + ".failed");
     juce::StringArray command { "/bin/sh", "-c",
-                                "out=$1; shift; { " + script + "; } >\"$out.part\" 2>\"$out.log\" && mv \"$out.part\" \"$out\" && rm -f \"$out.log\" || : >\"$out.failed\"",
+                                // The script neither starts nor ends with a quote: ChildProcess
+                                // quotes an argument only at an end that has none.
+                                "out=$1; shift; { " + script + "; } >\"$out.part\" 2>\"$out.log\" && mv \"$out.part\" \"$out\" && rm -f \"$out.log\" || : >\"$out\".failed",
                                 "sh", target };
     command.addArray (arguments);
     juce::ChildProcess process;
@@ -159,6 +161,7 @@ private:
         findManager,
         grabManager,
         awaitLoad,
+        awaitSave,
         grabAfterSave,
         done
     };
@@ -227,17 +230,37 @@ private:
                 load->setProperty ("after", after);
                 result->setProperty ("load", load);
 
-                if (! runShell ("xdotool mousemove --sync $1 $2 click 1 sleep 0.3 key ctrl+a type --delay 40 \"$3\"",
+                // The keys go to the X server's focus window: the manager's
+                // window gets the focus first (without a window manager
+                // nothing gives it on a click).
+                if (! runShell ("id=$(xdotool search --onlyvisible --name \"$4\" | head -n 1); "
+                                "[ -z \"$id\" ] || timeout 5 xdotool windowfocus --sync \"$id\" || true; "
+                                "xdotool mousemove --sync $1 $2 click 1 sleep 0.3 key End key --repeat 80 --delay 5 BackSpace type --delay 40 \"$3\"",
                                 { juce::String (toScreen (options.managerField).x), juce::String (toScreen (options.managerField).y),
-                                  options.managerText },
+                                  options.managerText, "^Preset Manager$" },
                                 output, error))
                     return fail (error);
+
+                waitFileBefore = describeFile (options.managerWaitFile);
 
                 if (! runShell ("xdotool mousemove --sync $1 $2 click 1",
                                 juce::StringArray::fromTokens (pointArgument (toScreen (options.managerSave)), " ", ""),
                                 output, error))
                     return fail (error);
 
+                return next (Stage::awaitSave, 50);
+            }
+
+            case Stage::awaitSave:
+            {
+                // What the save wrote is the sure sign that it ran; the screen
+                // may be slow to show it.
+                const auto written = options.managerWaitFile == juce::File() || describeFile (options.managerWaitFile) != waitFileBefore;
+
+                if (! written && ! timedOut())
+                    return next (Stage::awaitSave, 50);
+
+                result->setProperty ("saveWritten", written);
                 lastShot = {};
                 return next (Stage::grabAfterSave, 200);
             }
@@ -316,6 +339,13 @@ private:
         result->setProperty ("managerWindow", info);
         error = {};
         return true;
+    }
+
+    // Size and modification time, or empty for a missing file.
+    static juce::String describeFile (const juce::File& f)
+    {
+        return f.existsAsFile() ? juce::String (f.getSize()) + "@" + juce::String (f.getLastModificationTime().toMilliseconds())
+                                : juce::String();
     }
 
     [[nodiscard]] juce::Point<int> toScreen (HostOptions::WindowPoint inWindow) const
@@ -410,6 +440,7 @@ private:
     juce::String managerId;
     juce::Image lastShot;
     juce::var before;
+    juce::String waitFileBefore;
 };
 } // namespace
 
