@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DetectorChoices.h"
+#include "core/Nonblocking.h"
 
 // The stereo-linked feed-forward compressor that QuillmarProcessor runs over
 // every block (processBlock, which gives exactly what processSample gives
@@ -113,7 +114,7 @@ struct CompressorEngine final
     // Audio thread: compresses one stereo-linked sample pair in place and
     // returns the gain change in dB applied to it. An unusable sample (see
     // above) is detected as silence and written as 0.
-    float processSample (float& left, float& right) noexcept;
+    float processSample (float& left, float& right) noexcept QUILLMAR_NONBLOCKING;
 
     // Audio thread: processSample over numSamples pairs, in place, with the
     // same results bit for bit, and the block's peaks (an unusable input
@@ -122,7 +123,7 @@ struct CompressorEngine final
     // Works in chunks: the detector runs first (it never depends on the gain
     // applied), then the level, the gain computer and the gain, so the
     // logarithm and the power per sample run in a tight loop of their own.
-    BlockSummary processBlock (float* left, float* right, int numSamples) noexcept;
+    BlockSummary processBlock (float* left, float* right, int numSamples) noexcept QUILLMAR_NONBLOCKING;
 
     // Audio thread: the envelope after detecting this pair.
     float detect (float l, float r) noexcept;
@@ -176,14 +177,16 @@ private:
     float detectorValue (float l, float r) noexcept;
 
     // The stages of processBlock that work on the engine's own state, and the
-    // working set of one chunk and its gain stage that they share; all defined
-    // next to processBlock.
+    // working set of one chunk that they share; all defined next to
+    // processBlock.
     struct Chunk;
-    struct GainStage;
     // The detector value of each pair of the chunk, by detection type.
     void computeDetectorValues (Chunk& chunk) noexcept;
     // The envelopes and the ratio in force of the chunk, for every mode but Vari-Mu.
     void computeEnvelopes (Chunk& chunk) noexcept;
-    // Vari-Mu's envelope, ratio in force and gain of the chunk, in one loop.
-    void variMuEnvelopesAndGains (Chunk& chunk, GainStage& gains, bool valuesReady) noexcept;
+    // Vari-Mu's detection, envelope, ratio in force, level, gain and output
+    // of the chunk, in one loop.
+    void variMuChunk (Chunk& chunk) noexcept;
+    template <typename DetectorValueOf>
+    void variMuEnvelopesAndGains (Chunk& chunk, DetectorValueOf&& detectorValueOf) noexcept;
 };

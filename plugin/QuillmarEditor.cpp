@@ -126,6 +126,22 @@ std::unique_ptr<juce::Component> QuillmarEditor::createSlotComponent (const juce
 
 void QuillmarEditor::timerCallback()
 {
+    updateMeters();
+
+#if JUCE_WINDOWS
+    // On Windows the framework hands repaints to the window only on a
+    // display's vertical-blank callback, and where none arrives (under Wine,
+    // on some virtual machines and remote sessions) the editor would keep its
+    // first paint. Asking the window to paint what is pending now shows each
+    // tick, and whatever else asked to be repainted since, wherever the editor
+    // runs; with a vertical blank it merely comes first.
+    if (auto* peer = getPeer())
+        peer->performAnyPendingRepaintsNow();
+#endif
+}
+
+void QuillmarEditor::updateMeters()
+{
     if (curve == nullptr)
         return;
 

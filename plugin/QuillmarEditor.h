@@ -51,6 +51,10 @@ private:
 
     [[nodiscard]] static std::unique_ptr<MeterRow> makeMeterRow (const juce::String& label, int mode);
 
+    // The work of one tick: new values into the rows and the curve, which
+    // then ask to be repainted.
+    void updateMeters();
+
     QuillmarProcessor& processor;
     // Destroyed before the base deletes the slot components, the selector
     // among them.

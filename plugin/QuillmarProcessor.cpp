@@ -51,7 +51,7 @@ void QuillmarProcessor::releaseResources()
     engine.resetAndSnap();
 }
 
-void QuillmarProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void QuillmarProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) QUILLMAR_NONBLOCKING
 {
     const auto n = buffer.getNumSamples();
 
@@ -59,7 +59,7 @@ void QuillmarProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, 
         buffer.copyFrom (1, 0, buffer, 0, 0, n);
 }
 
-void QuillmarProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void QuillmarProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) QUILLMAR_NONBLOCKING
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -188,7 +188,7 @@ void QuillmarProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QuillmarProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = qel::readStateChunk (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
         return;

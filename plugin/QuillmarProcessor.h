@@ -4,6 +4,7 @@
 
 #include "core/CompressorEngine.h"
 #include "core/MeterSnapshot.h"
+#include "core/Nonblocking.h"
 #include "presets/ApvtsPresetHost.h"
 
 #include <atomic>
@@ -36,13 +37,13 @@ public:
     using juce::AudioProcessor::processBlock;
     // Audio thread: compresses the block in place and publishes the meters.
     // Allocates nothing and takes no lock.
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) QUILLMAR_NONBLOCKING override;
 
     using juce::AudioProcessor::processBlockBypassed;
     // Audio thread, while the host's bypass is on: the input passes unchanged
     // and a mono input feeds both outputs of a stereo layout, as it does when
     // processing (the framework's default would silence the second output).
-    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) QUILLMAR_NONBLOCKING override;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;

@@ -19,7 +19,49 @@ namespace
 constexpr int programRequestPollMs = 10;
 
 const juce::String defaultBankName { "My Presets" };
+
+// Whether the caller is the message thread, asked without a lock: the
+// framework's own check takes a mutex, and the program functions run on the
+// plug-in host's audio thread too. The message thread's id is set once, when
+// the framework starts, before any processor exists.
+bool onMessageThread() noexcept
+{
+    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager != nullptr && messageManager->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
+}
 } // namespace
+
+namespace
+{
+// Whether XML text opens at most maxElements elements (and so nests at most
+// that deep): every "<" that is not "</" or "<?" counts, comments and the
+// like included, so nothing in the text can hide an element from the count.
+bool xmlOpensAtMost (const char* text, size_t size, int maxElements)
+{
+    int opened = 0;
+    for (size_t i = 0; i + 1 < size; ++i)
+        if (text[i] == '<' && text[i + 1] != '/' && text[i + 1] != '?' && ++opened > maxElements)
+            return false;
+    return true;
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != 0x21324356)
+        return {};
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (length <= 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto size = juce::jmin (sizeInBytes - 8, length);
+    if (! juce::CharPointer_UTF8::isValidString (text, size) || ! xmlOpensAtMost (text, (size_t) size, maxStateXmlElements))
+        return {};
+
+    return juce::parseXML (juce::String::fromUTF8 (text, size));
+}
 
 void applyPresetParams (const juce::DynamicObject& params, const juce::Array<juce::AudioProcessorParameter*>& parameters,
                         const std::function<bool (const juce::String&)>& isExcluded)
@@ -130,7 +172,7 @@ int ApvtsPresetHost::currentProgramIndex()
 {
     // Off the message thread the store may be changing: the host sees the
     // program last found there.
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    if (! onMessageThread())
         return programs.lastIndex.load();
 
     return programs.findCurrentProgramIndex (*banks, selection);
@@ -141,7 +183,7 @@ void ApvtsPresetHost::selectProgram (int index)
     if (! juce::isPositiveAndBelow (index, programs.entries.size()))
         return;
 
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    if (! onMessageThread())
     {
         pendingProgram.store (index);
         return;

@@ -21,6 +21,8 @@ packages=(
     fonts-dejavu-core
     # fuzzing
     clang-14 libclang-rt-14-dev
+    # the real-time leg: RealtimeSanitizer and the nonblocking attribute
+    clang-22 libclang-rt-22-dev
     # the Windows x64 cross build and running it
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev
 )

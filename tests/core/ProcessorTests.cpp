@@ -580,10 +580,13 @@ TEST (ProcessorAsHost, TheFirstBlockAndBlocksAfterEveryKindOfChangeAllocateNothi
         EXPECT_EQ (processCounted(), 0) << id;
     }
 
-    // The counter itself works: an allocation inside the scope is seen.
+    // The counter itself works: an allocation inside the scope is seen. A
+    // direct call of operator new, which, unlike a new-expression whose result
+    // goes unused, the compiler may not leave out.
     const allocation::AudioScope scope;
-    auto probe = std::make_unique<int> (1);
+    auto* probe = ::operator new (sizeof (int));
     EXPECT_EQ (scope.count(), 1);
+    ::operator delete (probe);
 }
 
 TEST (ProcessorAsHost, ParametersChangedFromAnotherThreadWhileProcessing)

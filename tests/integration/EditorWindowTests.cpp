@@ -38,6 +38,7 @@ juce::Image bundledSkinImage (const char* name)
     return container.open (file, error) ? container.loadImage (name) : juce::Image();
 }
 
+using painttest::sameColour;
 using painttest::sameRgb;
 
 // The pixels of area in shot whose colour is not the one of expected (of the
@@ -150,6 +151,21 @@ TEST (HostEditorWindow, OpensAtTheBackgroundSizeAndTheScreenShowsThePanel)
     EXPECT_LE (fewest, area / 50) << "best knob frame " << bestFrame << "; see " << png.getFullPathName();
     EXPECT_GE (countDifferences (shot, knob, background.getClippedImage (knob), 8), area / 5)
         << "no knob over the background at " << knob.toString() << "; see " << png.getFullPathName();
+
+    // The screen shows the meters as the timer's ticks left them, not their
+    // first paint. No audio runs, so the gain reduction is 0 and its bar empty
+    // (the first paint fills it and reads "-inf"), and the lag is 0, so the lag
+    // meter has no bar (the first paint, -100 dB, fills its left half). The
+    // meters lie where the editor lays out its rows, (372, 292) for GR and
+    // (372, 344) for LAG, each 38 pixels right of its row's left edge and 3
+    // below its top; the points sample the bars' rows clear of the texts.
+    const juce::Colour meterBackground (0xff0c0f18);
+
+    for (const auto& [what, p] : { std::pair { "GR", juce::Point<int> (430, 302) }, std::pair { "GR", juce::Point<int> (660, 302) }, std::pair { "LAG", juce::Point<int> (430, 354) }, std::pair { "LAG", juce::Point<int> (500, 354) } })
+        EXPECT_TRUE (sameColour (shot.getPixelAt (p.x, p.y), meterBackground, 8))
+            << what << " meter at " << p.toString() << ": " << shot.getPixelAt (p.x, p.y).toDisplayString (false)
+            << " on screen, where a ticked meter shows its background " << meterBackground.toDisplayString (false)
+            << "; see " << png.getFullPathName();
 }
 
 namespace
