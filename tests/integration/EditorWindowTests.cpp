@@ -510,6 +510,20 @@ TEST (HostEditorWindow, PresetButtonOpensTheManagerWhichLoadsAndSavesOnScreen)
     EXPECT_TRUE (sameRgb (shot.getPixelAt (2, 2), juce::Colour (0xff141e2c), 2)) << "see " << managerPng.getFullPathName();
     EXPECT_TRUE (sameRgb (shot.getPixelAt (540, 40), juce::Colour (0xff1a2534), 2)) << "see " << managerPng.getFullPathName();
 
+    // The selection colour of a tree row: no row is selected at first; after
+    // the save the new preset's row is.
+    const auto hasSelectedRow = [] (const juce::Image& image)
+    {
+        for (int y = 35; y < 517 && y < image.getHeight(); ++y)
+            if (sameRgb (image.getPixelAt (530, y), juce::Colour (0xff2a4a6a), 2))
+                return true;
+        return false;
+    };
+    EXPECT_FALSE (hasSelectedRow (shot)) << "see " << managerPng.getFullPathName();
+    const auto savedShot = juce::ImageFileFormat::loadFrom (savedPng);
+    ASSERT_TRUE (savedShot.isValid()) << savedPng.getFullPathName();
+    EXPECT_TRUE (hasSelectedRow (savedShot)) << "see " << savedPng.getFullPathName();
+
     // The double-click loaded the factory preset into the plug-in.
     const auto load = run.json["load"];
     ASSERT_TRUE ((bool) load["parametersChanged"]) << run.describe();

@@ -299,6 +299,7 @@ private:
         ClientToScreen (hwnd, &origin);
         const auto physical = juce::Rectangle<int> (origin.x, origin.y, client.right - client.left, client.bottom - client.top);
         managerArea = physical;
+        managerHwnd = hwnd;
         managerId = "0x" + juce::String::toHexString ((juce::pointer_sized_int) hwnd);
 #else
         juce::String output;
@@ -357,6 +358,13 @@ private:
     // grabs in a row agree. error is set only when a grab failed.
     bool grabSettled (const juce::File& png, juce::String& error)
     {
+#if JUCE_WINDOWS
+        // The framework's Windows windows repaint on vertical blanks, which
+        // Wine on a virtual X server never reports: the window is redrawn now,
+        // so that the grab shows what it holds.
+        if (managerHwnd != nullptr)
+            RedrawWindow (static_cast<HWND> (managerHwnd), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+#endif
         png.getParentDirectory().createDirectory();
         png.deleteFile();
         const auto geometry = juce::String (managerArea.getWidth()) + "x" + juce::String (managerArea.getHeight()) + "+" + juce::String (managerArea.getX()) + "+" + juce::String (managerArea.getY());
@@ -438,6 +446,7 @@ private:
     juce::uint32 stageStart = 0;
     juce::Rectangle<int> managerArea;
     juce::String managerId;
+    void* managerHwnd = nullptr; // Windows only
     juce::Image lastShot;
     juce::var before;
     juce::String waitFileBefore;
