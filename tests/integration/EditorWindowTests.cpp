@@ -479,11 +479,13 @@ TEST (HostEditorWindow, PresetButtonOpensTheManagerWhichLoadsAndSavesOnScreen)
     VisibleFactoryPreset preset;
     ASSERT_TRUE (findVisibleFactoryPreset (preset)) << "the bundle ships no factory bank with a preset near the top";
 
-    // A fresh user folder: the plug-in makes its bank "My Presets" there, the
-    // first writable bank, where the manager saves.
+    // An empty user folder: the plug-in makes its bank "My Presets" there, the
+    // first writable bank, where the manager saves. (Under Wine the folder is
+    // the test prefix's, which this test, running alone, may empty.)
     HostUserFolder user;
     const auto userBank = user.get().getChildFile ("My_Presets.qel");
-    userBank.deleteFile();
+    for (const auto& bankFile : user.get().findChildFiles (juce::File::findFiles, false, "*.qel"))
+        bankFile.deleteFile();
 
     const auto editorPng = HostProcess::getOutputFolder().getChildFile ("editor-window-for-manager.png");
     const auto managerPng = HostProcess::getOutputFolder().getChildFile ("manager-window.png");
