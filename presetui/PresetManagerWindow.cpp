@@ -3,7 +3,6 @@
 PresetManagerWindow::PresetManagerWindow (qel::PresetHost& h)
     : juce::DocumentWindow ("Preset Manager", juce::Colour (0xff141e2c),
                             juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true)
-    , host (h)
     , content (new PresetManagerComponent (h))
 {
     content->onPresetsChanged = [this]

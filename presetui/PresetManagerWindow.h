@@ -24,7 +24,6 @@ public:
     std::function<void()> onPresetsChanged;
 
 private:
-    qel::PresetHost& host;
     PresetManagerComponent* content = nullptr; // owned through the content slot
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerWindow)
