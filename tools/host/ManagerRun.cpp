@@ -446,7 +446,9 @@ private:
     juce::uint32 stageStart = 0;
     juce::Rectangle<int> managerArea;
     juce::String managerId;
-    void* managerHwnd = nullptr; // Windows only
+#if JUCE_WINDOWS
+    void* managerHwnd = nullptr;
+#endif
     juce::Image lastShot;
     juce::var before;
     juce::String waitFileBefore;
