@@ -673,39 +673,50 @@ forcedinline void peakValues (const float* l, const float* r, float* value, int 
 // Analytic detection: hilbertEnvelope of both channels, the larger per pair.
 // The four all-pass chains (left A, left B, right A, right B) run side by side
 // as the four lanes of one vector register; every lane computes exactly what
-// hilbertEnvelope computes, so the result is the same bit for bit.
-forcedinline void analyticValues (HilbertPair& pairLeft, HilbertPair& pairRight, const float* l, const float* r,
-                                  float* value, int count) noexcept
+// hilbertEnvelope computes, so the result is the same bit for bit. The state
+// stays in registers while a chunk runs: made from the pairs, a step per pair
+// of samples, stored back.
+struct AnalyticLanes final
 {
-    constexpr int lanes = 4;
+    static constexpr int lanes = 4;
+
+    HilbertPair& pairLeft;
+    HilbertPair& pairRight;
     alignas (16) float coefficient[4][lanes], s1[4][lanes], s2[4][lanes];
-    HilbertPair* pairs[2] { &pairLeft, &pairRight };
+    float delayedLeft, delayedRight;
+    Lanes c[4], state1[4], state2[4];
 
-    for (int k = 0; k < 4; ++k)
-        for (int lane = 0; lane < lanes; ++lane)
-        {
-            const auto& section = pairs[lane / 2]->sections[k + 4 * (lane % 2)];
-            coefficient[k][lane] = section.coefficient;
-            s1[k][lane] = section.s1;
-            s2[k][lane] = section.s2;
-        }
-
-    auto delayedLeft = pairLeft.delayedA, delayedRight = pairRight.delayedA;
-
-    if constexpr (Lanes::size() == lanes)
+    forcedinline AnalyticLanes (HilbertPair& left, HilbertPair& right) noexcept
+        : pairLeft (left), pairRight (right), delayedLeft (left.delayedA), delayedRight (right.delayedA)
     {
-        Lanes c[4], state1[4], state2[4];
         for (int k = 0; k < 4; ++k)
-        {
-            c[k] = Lanes::fromRawArray (coefficient[k]);
-            state1[k] = Lanes::fromRawArray (s1[k]);
-            state2[k] = Lanes::fromRawArray (s2[k]);
-        }
+            for (int lane = 0; lane < lanes; ++lane)
+            {
+                const auto& section = pairOf (lane).sections[k + 4 * (lane % 2)];
+                coefficient[k][lane] = section.coefficient;
+                s1[k][lane] = section.s1;
+                s2[k][lane] = section.s2;
+            }
 
-        for (int i = 0; i < count; ++i)
+        if constexpr (Lanes::size() == lanes)
+            for (int k = 0; k < 4; ++k)
+            {
+                c[k] = Lanes::fromRawArray (coefficient[k]);
+                state1[k] = Lanes::fromRawArray (s1[k]);
+                state2[k] = Lanes::fromRawArray (s2[k]);
+            }
+    }
+
+    forcedinline HilbertPair& pairOf (int lane) noexcept { return lane < 2 ? pairLeft : pairRight; }
+
+    // The detector value of the pair (l, r).
+    forcedinline float step (float l, float r) noexcept
+    {
+        alignas (16) float out[lanes] { l, l, r, r };
+
+        if constexpr (Lanes::size() == lanes)
         {
-            alignas (16) float input[lanes] { l[i], l[i], r[i], r[i] };
-            auto u = Lanes::fromRawArray (input);
+            auto u = Lanes::fromRawArray (out);
 
             for (int k = 0; k < 4; ++k)
             {
@@ -715,52 +726,58 @@ forcedinline void analyticValues (HilbertPair& pairLeft, HilbertPair& pairRight,
                 u = y;
             }
 
-            alignas (16) float out[lanes];
             u.copyToRawArray (out);
-            const auto pl = delayedLeft, pr = delayedRight;
-            delayedLeft = out[0];
-            delayedRight = out[2];
-            value[i] = std::max (std::sqrt (out[1] * out[1] + pl * pl), std::sqrt (out[3] * out[3] + pr * pr));
         }
-
-        for (int k = 0; k < 4; ++k)
+        else
         {
-            state1[k].copyToRawArray (s1[k]);
-            state2[k].copyToRawArray (s2[k]);
-        }
-    }
-    else
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            float u[lanes] { l[i], l[i], r[i], r[i] };
-
             for (int k = 0; k < 4; ++k)
                 for (int lane = 0; lane < lanes; ++lane)
                 {
-                    const auto y = coefficient[k][lane] * u[lane] + s1[k][lane];
+                    const auto y = coefficient[k][lane] * out[lane] + s1[k][lane];
                     s1[k][lane] = s2[k][lane];
-                    s2[k][lane] = coefficient[k][lane] * y - u[lane];
-                    u[lane] = y;
+                    s2[k][lane] = coefficient[k][lane] * y - out[lane];
+                    out[lane] = y;
                 }
-
-            const auto pl = delayedLeft, pr = delayedRight;
-            delayedLeft = u[0];
-            delayedRight = u[2];
-            value[i] = std::max (std::sqrt (u[1] * u[1] + pl * pl), std::sqrt (u[3] * u[3] + pr * pr));
         }
+
+        const auto pl = delayedLeft, pr = delayedRight;
+        delayedLeft = out[0];
+        delayedRight = out[2];
+        return std::max (std::sqrt (out[1] * out[1] + pl * pl), std::sqrt (out[3] * out[3] + pr * pr));
     }
 
-    for (int k = 0; k < 4; ++k)
-        for (int lane = 0; lane < lanes; ++lane)
-        {
-            auto& section = pairs[lane / 2]->sections[k + 4 * (lane % 2)];
-            section.s1 = s1[k][lane];
-            section.s2 = s2[k][lane];
-        }
+    // Writes the state back to the pairs.
+    forcedinline void store() noexcept
+    {
+        if constexpr (Lanes::size() == lanes)
+            for (int k = 0; k < 4; ++k)
+            {
+                state1[k].copyToRawArray (s1[k]);
+                state2[k].copyToRawArray (s2[k]);
+            }
 
-    pairLeft.delayedA = delayedLeft;
-    pairRight.delayedA = delayedRight;
+        for (int k = 0; k < 4; ++k)
+            for (int lane = 0; lane < lanes; ++lane)
+            {
+                auto& section = pairOf (lane).sections[k + 4 * (lane % 2)];
+                section.s1 = s1[k][lane];
+                section.s2 = s2[k][lane];
+            }
+
+        pairLeft.delayedA = delayedLeft;
+        pairRight.delayedA = delayedRight;
+    }
+};
+
+forcedinline void analyticValues (HilbertPair& pairLeft, HilbertPair& pairRight, const float* l, const float* r,
+                                  float* value, int count) noexcept
+{
+    AnalyticLanes analytic (pairLeft, pairRight);
+
+    for (int i = 0; i < count; ++i)
+        value[i] = analytic.step (l[i], r[i]);
+
+    analytic.store();
 }
 
 // The K-weighted peak of the Loudness detection, with the filters run on
@@ -908,33 +925,22 @@ forcedinline void CompressorEngine::computeEnvelopes (Chunk& chunk) noexcept
     std::fill (chunk.ratioInForce, chunk.ratioInForce + chunk.count, ratio);
 }
 
-// Vari-Mu: the envelope, the ratio in force, the level, the gain and the
-// output of the chunk in one loop. Its envelope step needs the level of the
-// envelope it starts from, so every step waits for a logarithm of the one
-// before: a dependency chain, which the step keeps short (see variMuStep).
-// The gain of sample i needs the level of the envelope after step i, which is
-// the level step i + 1 starts from (the same kernel on the same value): it is
-// taken from there and the gain stage of sample i runs in step i + 1, in the
-// time the step waits for its chain. So does the detection: detectorValueOf
+// Vari-Mu: the envelope, the ratio in force and the level of the chunk in
+// one loop. Its envelope step needs the level of the envelope it starts from,
+// so every step waits for a logarithm of the one before: a dependency chain,
+// which the step keeps short (see variMuStep), and which is all the loop
+// waits for. The detection runs beside it in the same loop: detectorValueOf
 // (i) gives the detector value of sample i, working on local copies of the
-// detector's state (or, for the Analytic type, reading what the vector stage
-// took beforehand).
+// detector's state. The gain of sample i needs the level of the envelope
+// after step i, which is the level step i + 1 starts from (the same kernel on
+// the same value), so it is taken from there; the gain stage then runs over
+// the chunk as in the other modes.
 template <typename DetectorValueOf>
-forcedinline void CompressorEngine::variMuEnvelopesAndGains (Chunk& chunk, DetectorValueOf&& detectorValueOf) noexcept
+forcedinline void CompressorEngine::variMuEnvelopes (Chunk& chunk, DetectorValueOf&& detectorValueOf) noexcept
 {
     auto env = envVariMu, currentRatio = variMuCurrentRatio;
     const auto settings = variMuSettings (variMuThreshold, variMuRatio, attackCoef, releaseCoef);
-    const auto threshold = thresholdDb, knee = kneeDb;
     const auto count = chunk.count;
-
-    const auto gainStage = [&chunk, threshold, knee] (int i, float levelDb)
-    {
-        const auto g = gainChange (levelDb, threshold, chunk.ratioInForce[i], knee);
-        const auto G = g == 0.0f ? 1.0f : gainOfChange (g);
-        chunk.gainChange[i] = g;
-        chunk.outLeft[i] = G * chunk.gainedLeft[i] * chunk.makeup[i];
-        chunk.outRight[i] = G * chunk.gainedRight[i] * chunk.makeup[i];
-    };
 
     for (int i = 0; i < count; ++i)
     {
@@ -943,7 +949,7 @@ forcedinline void CompressorEngine::variMuEnvelopesAndGains (Chunk& chunk, Detec
         currentRatio = variMuStep (env, detectorValueOf (i), settings, envDb);
 
         if (i > 0)
-            gainStage (i - 1, gainComputerLevel (envBefore, envDb));
+            chunk.levelDb[i - 1] = gainComputerLevel (envBefore, envDb);
 
         chunk.ratioInForce[i] = currentRatio;
     }
@@ -952,12 +958,11 @@ forcedinline void CompressorEngine::variMuEnvelopesAndGains (Chunk& chunk, Detec
     variMuCurrentRatio = currentRatio;
 
     if (count > 0)
-        gainStage (count - 1, gainComputerLevel (env, amplitudeToDbLowLatency (env)));
+        chunk.levelDb[count - 1] = gainComputerLevel (env, amplitudeToDbLowLatency (env));
 }
 
 // Vari-Mu's chunk: the detection by type inside its loop, as detectorValue
-// computes it, with the state in local copies; the vector-friendly Analytic
-// type runs its vector stage first.
+// computes it, with the state in local copies.
 forcedinline void CompressorEngine::variMuChunk (Chunk& chunk) noexcept
 {
     const auto* l = chunk.gainedLeft;
@@ -970,25 +975,28 @@ forcedinline void CompressorEngine::variMuChunk (Chunk& chunk) noexcept
     switch (detectionType)
     {
         case DetectionTypes::analytic:
-            computeDetectorValues (chunk);
-            variMuEnvelopesAndGains (chunk, [&chunk] (int i)
-                                     { return chunk.value[i]; });
+        {
+            AnalyticLanes analytic (hilbertL, hilbertR);
+            variMuEnvelopes (chunk, [&] (int i)
+                             { return analytic.step (l[i], r[i]); });
+            analytic.store();
             break;
+        }
 
         case DetectionTypes::rms:
-            variMuEnvelopesAndGains (chunk, [&] (int i)
-                                     { return rmsStep (ring, sum, index, length, peakOf (l[i], r[i])); });
+            variMuEnvelopes (chunk, [&] (int i)
+                             { return rmsStep (ring, sum, index, length, peakOf (l[i], r[i])); });
             break;
 
         case DetectionTypes::loudness:
         {
             auto shelfL = kShelfL, shelfR = kShelfR, highPassL = kHighPassL, highPassR = kHighPassR;
-            variMuEnvelopesAndGains (chunk,
-                                     [&] (int i)
-                                     {
-                                         const auto peak = kWeightedPeak (shelfL, shelfR, highPassL, highPassR, l[i], r[i]);
-                                         return rmsStep (ring, sum, index, length, peak);
-                                     });
+            variMuEnvelopes (chunk,
+                             [&] (int i)
+                             {
+                                 const auto peak = kWeightedPeak (shelfL, shelfR, highPassL, highPassR, l[i], r[i]);
+                                 return rmsStep (ring, sum, index, length, peak);
+                             });
             kShelfL = shelfL;
             kShelfR = shelfR;
             kHighPassL = highPassL;
@@ -997,8 +1005,8 @@ forcedinline void CompressorEngine::variMuChunk (Chunk& chunk) noexcept
         }
 
         default:
-            variMuEnvelopesAndGains (chunk, [l, r] (int i)
-                                     { return peakOf (l[i], r[i]); });
+            variMuEnvelopes (chunk, [l, r] (int i)
+                             { return peakOf (l[i], r[i]); });
             break;
     }
 
@@ -1024,21 +1032,21 @@ BlockSummary CompressorEngine::processBlock (float* left, float* right, int numS
                            inputGainTarget, smoothingCoef);
         smoothedGains (chunk.makeup, count, makeupCurrent, makeupTarget, smoothingCoef);
 
+        // Detector values, envelopes and levels (Vari-Mu: in one loop), then
+        // the gain computer and the gain, each in a loop of its own.
         if (detectorMode == DetectorModes::variMu)
         {
             variMuChunk (chunk);
         }
         else
         {
-            // Detector values, envelopes and levels, then the gain computer
-            // and the gain, each in a loop of its own.
             computeDetectorValues (chunk);
             computeEnvelopes (chunk);
             levelsInDb (chunk.envelope, chunk.levelDb, count);
-            gainsAndOutputs (chunk.levelDb, chunk.ratioInForce, thresholdDb, kneeDb, chunk.gainedLeft,
-                             chunk.gainedRight, chunk.makeup, chunk.gainChange, chunk.outLeft, chunk.outRight,
-                             count);
         }
+
+        gainsAndOutputs (chunk.levelDb, chunk.ratioInForce, thresholdDb, kneeDb, chunk.gainedLeft, chunk.gainedRight,
+                         chunk.makeup, chunk.gainChange, chunk.outLeft, chunk.outRight, count);
 
         // A mono channel passed as both gets the same value twice.
         std::copy (chunk.outRight, chunk.outRight + count, chunk.right);

@@ -183,9 +183,9 @@ private:
     void computeDetectorValues (Chunk& chunk) noexcept;
     // The envelopes and the ratio in force of the chunk, for every mode but Vari-Mu.
     void computeEnvelopes (Chunk& chunk) noexcept;
-    // Vari-Mu's detection, envelope, ratio in force, level, gain and output
-    // of the chunk, in one loop.
+    // Vari-Mu's detection, envelope, ratio in force and level of the chunk,
+    // in one loop.
     void variMuChunk (Chunk& chunk) noexcept;
     template <typename DetectorValueOf>
-    void variMuEnvelopesAndGains (Chunk& chunk, DetectorValueOf&& detectorValueOf) noexcept;
+    void variMuEnvelopes (Chunk& chunk, DetectorValueOf&& detectorValueOf) noexcept;
 };
