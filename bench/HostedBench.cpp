@@ -70,10 +70,7 @@ void hosted (benchmark::State& state, int mode, int type)
     auto instance = plugin().createInstance (error);
     juce::AudioProcessor::BusesLayout layout;
 
-    if (instance == nullptr || ! OfflineRenderer::layoutFromName ("stereo", layout, error)
-        || ! OfflineRenderer::prepare (*instance, layout, sampleRate, blockSize, error)
-        || ! ParameterAccess::apply (*instance, juce::String ("Mode=") + modes[mode], false, error)
-        || ! ParameterAccess::apply (*instance, juce::String ("Detection=") + types[type], false, error))
+    if (instance == nullptr || ! OfflineRenderer::layoutFromName ("stereo", layout, error) || ! OfflineRenderer::prepare (*instance, layout, sampleRate, blockSize, error) || ! ParameterAccess::apply (*instance, juce::String ("Mode=") + modes[mode], false, error) || ! ParameterAccess::apply (*instance, juce::String ("Detection=") + types[type], false, error))
     {
         state.SkipWithError (error.toRawUTF8());
         return;
