@@ -603,15 +603,47 @@ struct CompressorEngine::Chunk final
 
 namespace
 {
-// The largest max(|l|, |r|) of count pairs of raw input, starting from peak.
-// A sample the engine takes as silence counts as silence here too, so the
-// input meter never shows an infinity or a level no signal has.
-forcedinline float largestMagnitude (const float* l, const float* r, int count, float peak) noexcept
+// The extreme of count values and start by keep (std::max or std::min),
+// with four running extremes side by side so that they do not wait for each
+// other. The block's peaks (never negative) and smallest gain change (never
+// positive, and a -0 never replaces the +0 the block starts from) come out
+// the same in any order, so this gives exactly the one-by-one result.
+template <typename Keep>
+forcedinline float extremeOf (const float* values, int count, float start, Keep keep) noexcept
+{
+    float running[4] { start, start, start, start };
+    int i = 0;
+
+    for (; i + 4 <= count; i += 4)
+        for (int j = 0; j < 4; ++j)
+            running[j] = keep (running[j], values[i + j]);
+
+    for (; i < count; ++i)
+        running[0] = keep (running[0], values[i]);
+
+    return keep (keep (running[0], running[1]), keep (running[2], running[3]));
+}
+
+forcedinline float larger (float a, float b) noexcept
+{
+    return std::max (a, b);
+}
+
+forcedinline float smaller (float a, float b) noexcept
+{
+    return std::min (a, b);
+}
+
+// The largest max(|l|, |r|) of count pairs of raw input, starting from peak;
+// peaks is room for count values. A sample the engine takes as silence
+// counts as silence here too, so the input meter never shows an infinity or a
+// level no signal has.
+forcedinline float largestMagnitude (const float* l, const float* r, float* peaks, int count, float peak) noexcept
 {
     for (int i = 0; i < count; ++i)
-        peak = std::max (peak, peakOf (usableInput (l[i]), usableInput (r[i])));
+        peaks[i] = peakOf (usableInput (l[i]), usableInput (r[i]));
 
-    return peak;
+    return extremeOf (peaks, count, peak, larger);
 }
 
 // The smoothed input gain applied to count pairs; gain is the smoothed value,
@@ -1027,7 +1059,7 @@ BlockSummary CompressorEngine::processBlock (float* left, float* right, int numS
         const auto count = chunk.count;
 
         // The input peak, then the smoothed gains.
-        summary.inputPeak = largestMagnitude (chunk.left, chunk.right, count, summary.inputPeak);
+        summary.inputPeak = largestMagnitude (chunk.left, chunk.right, chunk.value, count, summary.inputPeak);
         applySmoothedGain (chunk.left, chunk.right, chunk.gainedLeft, chunk.gainedRight, count, inputGainCurrent,
                            inputGainTarget, smoothingCoef);
         smoothedGains (chunk.makeup, count, makeupCurrent, makeupTarget, smoothingCoef);
@@ -1053,10 +1085,10 @@ BlockSummary CompressorEngine::processBlock (float* left, float* right, int numS
         std::copy (chunk.outLeft, chunk.outLeft + count, chunk.left);
 
         for (int i = 0; i < count; ++i)
-        {
-            summary.minGainChange = std::min (summary.minGainChange, chunk.gainChange[i]);
-            summary.outputPeak = std::max (summary.outputPeak, peakOf (chunk.outLeft[i], chunk.outRight[i]));
-        }
+            chunk.value[i] = peakOf (chunk.outLeft[i], chunk.outRight[i]);
+
+        summary.minGainChange = extremeOf (chunk.gainChange, count, summary.minGainChange, smaller);
+        summary.outputPeak = extremeOf (chunk.value, count, summary.outputPeak, larger);
     }
 
     return summary;
