@@ -573,7 +573,7 @@ float CompressorEngine::detectMono (float x) noexcept
 
 //==============================================================================
 // The block path (processBlock) computes exactly what processSample computes,
-// with the same kernels, but runs each stage of a chunk of at most 64 samples
+// with the same kernels, but runs each stage of a chunk of at most 256 samples
 // as its own loop over local copies of the state it needs: nothing written
 // inside a loop can alias the state, so the state stays in registers, and the
 // stages without recursion (peaks, levels, gain computer, gain) have no
@@ -585,7 +585,7 @@ float CompressorEngine::detectMono (float x) noexcept
 // what each stage leaves for the next.
 struct CompressorEngine::Chunk final
 {
-    static constexpr int capacity = 64;
+    static constexpr int capacity = 256;
 
     float* left;  // the chunk's part of the channels, processed in place;
     float* right; // the same pointer as left for a mono channel
@@ -595,7 +595,7 @@ struct CompressorEngine::Chunk final
     float makeup[capacity];                            // smoothed makeup gain
     float value[capacity];                             // detector value, before the envelope
     float envelope[capacity];                          // envelope of the current mode
-    float ratioInForce[capacity];                      // ratio for the gain computer
+    float ratioInForce[capacity];                      // Vari-Mu: ratio for the gain computer
     float levelDb[capacity];                           // level of the envelope in dB
     float gainChange[capacity];                        // the gain computer's result in dB
     float outLeft[capacity], outRight[capacity];       // the output before it goes to the channels
@@ -882,12 +882,22 @@ forcedinline void optoEnvelopes (float& fastState, float& slowState, float attac
 // dependency from sample to sample (so that they vectorise): the gain change
 // of each level, its linear gain (10^0 is exactly 1, the power is formed and
 // not used), the output pair.
-forcedinline void gainsAndOutputs (const float* levelDb, const float* ratioInForce, float threshold, float knee,
-                                   const float* gainedLeft, const float* gainedRight, const float* makeup,
+// ratioInForce holds the ratio of each sample (Vari-Mu), or is null when the
+// ratio is the same for all (every other mode).
+forcedinline void gainsAndOutputs (const float* levelDb, const float* ratioInForce, float ratio, float threshold,
+                                   float knee, const float* gainedLeft, const float* gainedRight, const float* makeup,
                                    float* gainChanges, float* outLeft, float* outRight, int count) noexcept
 {
-    for (int i = 0; i < count; ++i)
-        gainChanges[i] = gainChange (levelDb[i], threshold, ratioInForce[i], knee);
+    if (ratioInForce != nullptr)
+    {
+        for (int i = 0; i < count; ++i)
+            gainChanges[i] = gainChange (levelDb[i], threshold, ratioInForce[i], knee);
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+            gainChanges[i] = gainChange (levelDb[i], threshold, ratio, knee);
+    }
 
     for (int i = 0; i < count; ++i)
     {
@@ -935,7 +945,7 @@ forcedinline void CompressorEngine::computeDetectorValues (Chunk& chunk) noexcep
 }
 
 // The envelope of each detector value of the chunk for the modes other than
-// Vari-Mu, and the ratio in force, which for them is the setting.
+// Vari-Mu (their ratio in force is the setting).
 forcedinline void CompressorEngine::computeEnvelopes (Chunk& chunk) noexcept
 {
     switch (detectorMode)
@@ -953,8 +963,6 @@ forcedinline void CompressorEngine::computeEnvelopes (Chunk& chunk) noexcept
             preciseEnvelopes (envPrecise, attackCoef, releaseCoef, chunk.value, chunk.envelope, chunk.count);
             break;
     }
-
-    std::fill (chunk.ratioInForce, chunk.ratioInForce + chunk.count, ratio);
 }
 
 // Vari-Mu: the envelope, the ratio in force and the level of the chunk in
@@ -1077,7 +1085,9 @@ BlockSummary CompressorEngine::processBlock (float* left, float* right, int numS
             levelsInDb (chunk.envelope, chunk.levelDb, count);
         }
 
-        gainsAndOutputs (chunk.levelDb, chunk.ratioInForce, thresholdDb, kneeDb, chunk.gainedLeft, chunk.gainedRight,
+        const auto variMu = detectorMode == DetectorModes::variMu;
+        gainsAndOutputs (chunk.levelDb, variMu ? chunk.ratioInForce : nullptr, ratio, thresholdDb, kneeDb,
+                         chunk.gainedLeft, chunk.gainedRight,
                          chunk.makeup, chunk.gainChange, chunk.outLeft, chunk.outRight, count);
 
         // A mono channel passed as both gets the same value twice.

@@ -181,7 +181,7 @@ private:
     struct Chunk;
     // The detector value of each pair of the chunk, by detection type.
     void computeDetectorValues (Chunk& chunk) noexcept;
-    // The envelopes and the ratio in force of the chunk, for every mode but Vari-Mu.
+    // The envelopes of the chunk, for every mode but Vari-Mu.
     void computeEnvelopes (Chunk& chunk) noexcept;
     // Vari-Mu's detection, envelope, ratio in force and level of the chunk,
     // in one loop.
