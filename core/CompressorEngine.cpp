@@ -165,9 +165,9 @@ struct VariMuSettings final
     float attack, release;               // the set coefficients c
     float attackSlowing, releaseSlowing; // (1 - c) (1 - variMuSlowedStep) of each
     // w = 1 - t, the step's distance from the set times, as a function of
-    // log10 of the envelope: wOffset + wSlope log10 (env) before it is limited
-    // to 0 to 1, and wSilent for a silent envelope.
-    double wOffset, wSlope;
+    // log10 of the envelope: wOffset - (20 / 24) log10 (env) before it is
+    // limited to 0 to 1, and wSilent for a silent envelope.
+    double wOffset;
     float wSilent;
 };
 
@@ -181,7 +181,6 @@ VariMuSettings variMuSettings (float threshold, float ratio, float attack, float
              (1.0f - attack) * slowing,
              (1.0f - release) * slowing,
              1.0 + static_cast<double> (threshold) / static_cast<double> (variMuRangeDb),
-             -20.0 / static_cast<double> (variMuRangeDb),
              1.0f - silentT };
 }
 
@@ -193,23 +192,32 @@ VariMuSettings variMuSettings (float threshold, float ratio, float attack, float
 // step (amplitudeToDbLowLatency of it) in envDb.
 //
 // The step waits for the logarithm of the step before, so it is written for
-// the shortest path from env to env: t comes as w = 1 - t straight from the
-// logarithm's parts in double precision (which is also nearer the exact
-// value than t from the level rounded to float), c' as c + (1 - c) 0.75 w,
-// and the choice between attack and release is made before, from values at
-// hand. w enters c' scaled by 1 - c (a thousandth or less), so c' is the
-// float the formula above gives, and the envelope step itself is exactly
-// the one-pole step with c'.
+// the shortest path from env to env. w = 1 - t enters c' = c + (1 - c) 0.75 w
+// scaled by 1 - c, a thousandth or less, so an error in w far below 1e-4
+// leaves c' the float the formula above gives: w is computed in float from
+// the logarithm's reduction (its remainder r to 1e-7 and the series to r^3,
+// good to about 1e-7 in w), beside the faithful level for the gain computer,
+// instead of after it. The choice between attack and release is made from
+// values at hand, and the envelope step is exactly the one-pole step with c'.
 forcedinline float variMuStep (float& env, float x, const VariMuSettings& settings, float& envDb) noexcept
 {
     const auto s = (x * variMuShaping + 1.0f) * x;
-    const auto log10Env = FaithfulMath::log10LowLatencyParts (env);
-    envDb = 20.0f * static_cast<float> (log10Env.head + log10Env.r * log10Env.series);
+    const auto reduction = FaithfulMath::log10Reduction (env);
 
+    // The level, as amplitudeToDbLowLatency gives it.
+    const auto parts = FaithfulMath::log10Parts (reduction);
+    envDb = 20.0f * static_cast<float> (parts.head + parts.r * parts.series);
+
+    // w = wOffset + wSlope log10 (env), with log10 (env) = head + r series.
+    constexpr auto wSlope = -20.0 / static_cast<double> (variMuRangeDb);
+    constexpr auto q1 = static_cast<float> (wSlope * FaithfulMath::log10SeriesCoefficients[0]);
+    constexpr auto q2 = static_cast<float> (wSlope * FaithfulMath::log10SeriesCoefficients[1]);
+    constexpr auto q3 = static_cast<float> (wSlope * FaithfulMath::log10SeriesCoefficients[2]);
+    const auto wHead = static_cast<float> (settings.wOffset + wSlope * parts.head);
+    const auto r = FaithfulMath::log10ReductionRemainder (reduction);
+    const auto wOfEnvelope = wHead + r * ((q1 + q2 * r) + (r * r) * q3);
     const auto loud = env > silenceAmplitude;
-    const auto offset = loud ? settings.wOffset + settings.wSlope * log10Env.head : static_cast<double> (settings.wSilent);
-    const auto slope = loud ? settings.wSlope * log10Env.r : 0.0;
-    const auto w = static_cast<float> (std::min (std::max (offset + slope * log10Env.series, 0.0), 1.0));
+    const auto w = std::min (std::max (loud ? wOfEnvelope : settings.wSilent, 0.0f), 1.0f);
 
     const auto rising = s > env;
     const auto c = rising ? settings.attack : settings.release;
