@@ -13,8 +13,11 @@ jobs="${QUILLMAR_JOBS:-$jobs}" # QUILLMAR_JOBS=4 scripts/bench.sh on a shared ma
 mkdir -p "$root/build"
 configure_and_build "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DQUILLMAR_BUILD_TESTS=OFF -DQUILLMAR_BUILD_TOOLS=OFF
 
+# The repetitions of all benchmarks run interleaved in random order, so that
+# every contender meets the same disturbances of a shared machine; the "min"
+# rows are the least disturbed runs.
 for program in quillmar_bench quillmar_hosted_bench; do
     "$root/build/bench/bench/$program" \
-        --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-        --benchmark_counters_tabular=true "$@"
+        --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+        --benchmark_report_aggregates_only=true --benchmark_counters_tabular=true "$@"
 done
