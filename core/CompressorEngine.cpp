@@ -1082,7 +1082,9 @@ BlockSummary CompressorEngine::processBlock (float* left, float* right, int numS
 
         // Detector values, envelopes and levels (Vari-Mu: in one loop), then
         // the gain computer and the gain, each in a loop of its own.
-        if (detectorMode == DetectorModes::variMu)
+        const auto variMu = detectorMode == DetectorModes::variMu;
+
+        if (variMu)
         {
             variMuChunk (chunk);
         }
@@ -1093,7 +1095,6 @@ BlockSummary CompressorEngine::processBlock (float* left, float* right, int numS
             levelsInDb (chunk.envelope, chunk.levelDb, count);
         }
 
-        const auto variMu = detectorMode == DetectorModes::variMu;
         gainsAndOutputs (chunk.levelDb, variMu ? chunk.ratioInForce : nullptr, ratio, thresholdDb, kneeDb,
                          chunk.gainedLeft, chunk.gainedRight,
                          chunk.makeup, chunk.gainChange, chunk.outLeft, chunk.outRight, count);

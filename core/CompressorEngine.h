@@ -119,9 +119,12 @@ struct CompressorEngine final
     // same results bit for bit, and the block's peaks (an unusable input
     // sample counts as silence) and smallest gain change. left and right may
     // be the same channel (mono: every sample is processed as both channels).
-    // Works in chunks: the detector runs first (it never depends on the gain
-    // applied), then the level, the gain computer and the gain, so the
-    // logarithm and the power per sample run in a tight loop of their own.
+    // Works in chunks: the detector and the envelope run first (they never
+    // depend on the gain applied), then the level, the gain computer and the
+    // gain, so the logarithm and the power per sample run in loops of their
+    // own that vectorise. Vari-Mu's envelope needs the level of the one
+    // before: its loop forms the level with the envelope and runs the
+    // detection beside that chain.
     BlockSummary processBlock (float* left, float* right, int numSamples) noexcept;
 
     // Audio thread: the envelope after detecting this pair.
