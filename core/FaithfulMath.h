@@ -8,12 +8,15 @@
 // and give the same result wherever they run:
 //
 // - every result is faithful: within one unit in the last place (ulp) of the
-//   exact value, over every float of the input ranges stated below (the
-//   engine's tests check this for each of those floats against double
-//   precision; in practice nearly all are correctly rounded);
-// - each is plain arithmetic without branches or library calls, so a loop
-//   over an array of them is vectorised by the compiler, and a vector lane
-//   computes exactly what one call computes: the engine's block path and its
+//   exact value, over the input ranges stated below. The engine's tests
+//   check this against double precision for every float the engine can give
+//   them (the logarithms from 1e-6 up, the power of ten from -37.5 to 0): the
+//   largest errors are about 0.52 ulp, so nearly all results are correctly
+//   rounded;
+// - each is plain arithmetic without library calls (and, but for the
+//   low-latency logarithm's table, without memory reads), so a loop over an
+//   array of them is vectorised by the compiler, and a vector lane computes
+//   exactly what one call computes: the engine's block path and its
 //   sample-by-sample path give the same bits.
 //
 // The work is done in double precision from an exact reduction of the float
