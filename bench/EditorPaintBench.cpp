@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "plugin/QuillmarProcessor.h"
+#include "support/ProductAccess.h"
+#include "support/SkinResourcesTestAccess.h"
 #include "editor/CompressorCurveDisplay.h"
 #include "editor/MeterRow.h"
 #include "plugin/QuillmarEditor.h"
@@ -97,7 +99,7 @@ void paintWholeEditor (benchmark::State& state)
         return;
     }
 
-    qel::setGuiResourceFileOverride (skin);
+    GuiResourceFileTestAccess::set (skin);
 
     {
         QuillmarProcessor processor;
@@ -120,7 +122,7 @@ void paintWholeEditor (benchmark::State& state)
                 meters.outputLevelDb.store (point.inputDb + point.gainReductionDb);
                 meters.detectorLevelDb.store (point.inputDb);
                 meters.displayRatio.store (2.5f);
-                editor.timerCallback();
+                QuillmarEditorTestAccess::tick (editor);
             };
 
             for (int i = 0; i < 40; ++i)
@@ -141,7 +143,7 @@ void paintWholeEditor (benchmark::State& state)
         }
     }
 
-    qel::setGuiResourceFileOverride ({});
+    GuiResourceFileTestAccess::set ({});
 }
 } // namespace
 

@@ -23,14 +23,14 @@ bool parsePublicKey (const juce::String& keyText, juce::RSAKey& key)
     return true;
 }
 
-juce::MemoryBlock decipherPayload (const juce::MemoryBlock& payload, const juce::String& keyText)
+juce::MemoryBlock decipherPayload (const juce::MemoryBlock& payload, const juce::String& keyText, size_t maxWrappedKeyBytes)
 {
     if (payload.getSize() < 4 || keyText.isEmpty())
         return {};
 
     const auto* bytes = static_cast<const juce::uint8*> (payload.getData());
     const auto wrappedSize = (size_t) juce::ByteOrder::littleEndianInt (bytes);
-    if (wrappedSize > payload.getSize() - 4 || wrappedSize > maxKeyNumberBytes)
+    if (wrappedSize > payload.getSize() - 4 || wrappedSize > juce::jmin (maxWrappedKeyBytes, maxKeyNumberBytes))
         return {};
 
     juce::BigInteger contentKeyNumber;

@@ -16,10 +16,12 @@ inline constexpr size_t maxKeyNumberBytes = (size_t) 1 << 24;
 
 // The plaintext of a stored payload, or an empty block when the payload is
 // shorter than 4 bytes, keyText is empty, or n exceeds the payload size - 4
-// (or is so large that juce::BigInteger could not hold the number, see
-// maxKeyNumberBytes).
+// or maxWrappedKeyBytes (at most maxKeyNumberBytes, beyond which
+// juce::BigInteger could not hold the number; a caller lowers it to bound the
+// big-number work a hostile payload can cause).
 // A wrong key gives bytes that are not the plaintext; it is never reported.
-[[nodiscard]] juce::MemoryBlock decipherPayload (const juce::MemoryBlock& payload, const juce::String& keyText);
+[[nodiscard]] juce::MemoryBlock decipherPayload (const juce::MemoryBlock& payload, const juce::String& keyText,
+                                                 size_t maxWrappedKeyBytes = maxKeyNumberBytes);
 
 // data XORed with the keystream of keyBytes: block i is SHA-256 of keyBytes
 // followed by i as 4 bytes little-endian, 32 bytes per block, the last block

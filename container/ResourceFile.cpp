@@ -26,7 +26,8 @@ T readLittleEndian (juce::InputStream& in)
     return value;
 }
 
-juce::MemoryBlock inflateGzip (const juce::MemoryBlock& stored)
+// The inflated stream; an empty block once more than maxBytes would come out.
+juce::MemoryBlock inflateGzip (const juce::MemoryBlock& stored, juce::uint64 maxBytes)
 {
     juce::MemoryInputStream source (stored, false);
     juce::GZIPDecompressorInputStream gzip (&source, false, juce::GZIPDecompressorInputStream::gzipFormat);
@@ -38,6 +39,8 @@ juce::MemoryBlock inflateGzip (const juce::MemoryBlock& stored)
         const auto n = gzip.read (buffer, (int) sizeof (buffer));
         if (n <= 0)
             break;
+        if ((juce::uint64) inflated.getDataSize() + (juce::uint64) n > maxBytes)
+            return {};
         inflated.write (buffer, (size_t) n);
     }
     return inflated.getMemoryBlock();
@@ -141,7 +144,7 @@ juce::MemoryBlock ResourceFile::readEntryByName (const char* nameBytes, size_t n
     // Checked before anything is allocated, and without offset + size, which
     // could wrap for values near 2^64.
     const auto fileSize = (juce::uint64) juce::jmax ((juce::int64) 0, in.getTotalLength());
-    if (found->storedSize >= maxStoredSize || found->offset > fileSize || found->storedSize > fileSize - found->offset)
+    if (found->storedSize >= maxStoredSize || found->storedSize > limits.maxEntryBytes || found->offset > fileSize || found->storedSize > fileSize - found->offset)
         return {};
 
     juce::MemoryBlock block;
@@ -156,10 +159,10 @@ juce::MemoryBlock ResourceFile::readEntryByName (const char* nameBytes, size_t n
     }
 
     if ((found->flags & ResourceFormat::flagEnciphered) != 0 && keyText.isNotEmpty())
-        block = decipherPayload (block, keyText);
+        block = decipherPayload (block, keyText, limits.maxKeyNumberBytes);
 
     if ((found->flags & ResourceFormat::flagCompressed) != 0)
-        return inflateGzip (block);
+        return inflateGzip (block, limits.maxEntryBytes);
 
     return block;
 }

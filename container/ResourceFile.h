@@ -1,8 +1,30 @@
 #pragma once
 
+#include "container/PayloadCipher.h"
 #include "container/ResourceEntry.h"
 
 #include <juce_graphics/juce_graphics.h>
+
+#include <limits>
+
+// Bounds on the work that reading one container may cost. The defaults bound
+// nothing beyond what the reader can hold at all; a caller that reads files
+// from anywhere (the preset banks) sets tighter ones, so that a small hostile
+// file cannot make it inflate gigabytes or run long big-number arithmetic.
+struct ResourceReadLimits
+{
+    // Largest stored payload and largest decoded (inflated) content of one
+    // entry, in bytes. An entry beyond either reads as an empty block.
+    juce::uint64 maxEntryBytes = std::numeric_limits<juce::uint64>::max();
+
+    // Largest wrapped content key of an enciphered payload and largest
+    // signature number, in bytes (see decipherPayload and verifySignature).
+    size_t maxKeyNumberBytes = ::maxKeyNumberBytes;
+
+    // Largest sum of decoded contents that the signature check hashes; beyond
+    // it the check fails as a wrong signature.
+    juce::uint64 maxSignedBytes = std::numeric_limits<juce::uint64>::max();
+};
 
 // Reader of a QELRES container: a table of named byte payloads in one file.
 //
@@ -26,6 +48,10 @@ public:
     // hold is cut to the records that lie wholly inside it.
     juce::Array<ResourceEntry> entries;
 
+    // What one read may cost; open keeps it, every read and the signature
+    // check apply it.
+    ResourceReadLimits limits;
+
     // Opens the container and reads its table. On failure returns false and
     // sets error to one message ending in a line break and the full path:
     //   "Resource file not found:\n"       path empty, missing or a folder
@@ -40,6 +66,8 @@ public:
     // compressed. An empty block stands for every failure (not loaded, no such
     // entry, payload outside the file or of 2^31 bytes or more, read error);
     // a gzip stream that breaks off yields what was inflated before the fault.
+    // An entry whose stored or inflated size exceeds limits.maxEntryBytes, or
+    // whose wrapped key exceeds limits.maxKeyNumberBytes, also reads as empty.
     [[nodiscard]] juce::MemoryBlock readEntry (const juce::String& entryName, const juce::String& keyText) const;
 
     // The entry read with an empty key and decoded as PNG; a null image on any
@@ -56,6 +84,8 @@ public:
     //   "Resource file is signed but no public key was supplied for verification: " + path
     //   "Signature entry (__SIG__) is empty in: " + path
     //   "RSA signature verification FAILED for: " + path
+    // A signature text longer than two hexadecimal digits per byte of
+    // limits.maxKeyNumberBytes fails as a wrong signature, unparsed.
     // On success error is left as it was.
     [[nodiscard]] bool verifySignature (const juce::String& publicKeyText, juce::String& error, bool requireSigned) const;
 

@@ -68,6 +68,11 @@ bool ResourceFile::verifySignature (const juce::String& publicKeyText, juce::Str
             continue;
 
         const auto content = readEntryByName (entry.name, entry.getNameLength(), publicKeyText);
+        if ((juce::uint64) signedContent.getDataSize() + (juce::uint64) content.getSize() > limits.maxSignedBytes)
+        {
+            error = "RSA signature verification FAILED for: " + path;
+            return false;
+        }
         signedContent.write (content.getData(), content.getSize());
     }
 
@@ -84,7 +89,7 @@ bool ResourceFile::verifySignature (const juce::String& publicKeyText, juce::Str
     // Two hexadecimal digits per byte: a longer text could not be a number
     // that juce::BigInteger holds, and fails like any other wrong signature.
     juce::BigInteger signature;
-    if (signatureData.getSize() <= 2 * maxKeyNumberBytes)
+    if (signatureData.getSize() <= 2 * juce::jmin (limits.maxKeyNumberBytes, maxKeyNumberBytes))
         signature.parseString (signatureText (signatureData).trim(), 16);
 
     // The key and the number are checked before juce::RSAKey sees them: it

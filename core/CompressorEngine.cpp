@@ -480,7 +480,7 @@ void CompressorEngine::updateMakeup() noexcept
     makeupTarget = dbToGain ((autoMakeup ? autoMakeupDb : 0.0f) + makeupDb);
 }
 
-float CompressorEngine::processSample (float& left, float& right) noexcept
+float CompressorEngine::processSample (float& left, float& right) noexcept QUILLMAR_NONBLOCKING
 {
     inputGainCurrent = smoothingStep (inputGainCurrent, inputGainTarget, smoothingCoef);
     makeupCurrent = smoothingStep (makeupCurrent, makeupTarget, smoothingCoef);
@@ -1062,7 +1062,7 @@ forcedinline void CompressorEngine::variMuChunk (Chunk& chunk) noexcept
     rmsIndex = index;
 }
 
-BlockSummary CompressorEngine::processBlock (float* left, float* right, int numSamples) noexcept
+BlockSummary CompressorEngine::processBlock (float* left, float* right, int numSamples) noexcept QUILLMAR_NONBLOCKING
 {
     BlockSummary summary;
     Chunk chunk;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DetectorChoices.h"
+#include "core/Nonblocking.h"
 
 // The stereo-linked feed-forward compressor that QuillmarProcessor runs over
 // every block (processBlock, which gives exactly what processSample gives
@@ -113,7 +114,7 @@ struct CompressorEngine final
     // Audio thread: compresses one stereo-linked sample pair in place and
     // returns the gain change in dB applied to it. An unusable sample (see
     // above) is detected as silence and written as 0.
-    float processSample (float& left, float& right) noexcept;
+    float processSample (float& left, float& right) noexcept QUILLMAR_NONBLOCKING;
 
     // Audio thread: processSample over numSamples pairs, in place, with the
     // same results bit for bit, and the block's peaks (an unusable input
@@ -125,7 +126,7 @@ struct CompressorEngine final
     // own that vectorise. Vari-Mu's envelope needs the level of the one
     // before: its loop forms the level with the envelope and runs the
     // detection beside that chain.
-    BlockSummary processBlock (float* left, float* right, int numSamples) noexcept;
+    BlockSummary processBlock (float* left, float* right, int numSamples) noexcept QUILLMAR_NONBLOCKING;
 
     // Audio thread: the envelope after detecting this pair.
     float detect (float l, float r) noexcept;

@@ -70,7 +70,7 @@ juce::File findGuiResourceFile()
     return findGuiResourceFileNear (platform::getModuleFile());
 }
 
-void setGuiResourceFileOverride (const juce::File& file)
+void GuiResourceFileOverride::set (const juce::File& file)
 {
     guiResourceFileOverride() = file;
 }

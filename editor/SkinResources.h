@@ -8,6 +8,7 @@
 #include <vector>
 
 class ResourceFile;
+struct GuiResourceFileTestAccess;
 
 // The skin that every open editor of this module shares: the filmstrip table,
 // the typeface and the count of editors holding them. All of it belongs to the
@@ -64,16 +65,21 @@ std::map<SkinObjectKey, juce::ReferenceCountedObjectPtr<juce::ReferenceCountedOb
 // Where "GUI.qel" lies: the first of <module folder>/../Resources/GUI.qel,
 // <module folder>/Resources/GUI.qel and <module folder>/GUI.qel that exists and
 // is not a folder; the first candidate when none does. The module folder is the
-// folder of qel::platform::getModuleFile(), unless a test has set an override.
+// folder of qel::platform::getModuleFile(), unless the override below is set.
 [[nodiscard]] juce::File findGuiResourceFile();
 
 // The same search for an explicit module file (the candidates lie around its folder).
 [[nodiscard]] juce::File findGuiResourceFileNear (const juce::File& moduleFile);
 
-// Test seam: while set to a non-default file, findGuiResourceFile returns it
-// unchanged instead of searching beside the module. Tests run in parallel
-// processes from one folder, so each points its editors at a file of its own.
-void setGuiResourceFileOverride (const juce::File& file);
+// While set to a non-default file, findGuiResourceFile returns it unchanged
+// instead of searching beside the module. Only tests set it, through their
+// accessor: they run in parallel processes from one folder, so each points its
+// editors at a file of its own.
+class GuiResourceFileOverride
+{
+    friend struct ::GuiResourceFileTestAccess;
+    static void set (const juce::File& file);
+};
 
 // The product's image loader: fills skinImages (already sized to
 // numSkinImages) from the open container, one entry per image number.

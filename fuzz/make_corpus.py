@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Writes the fuzzer's seed corpus: a few tiny valid and damaged containers.
 
-Run from anywhere; writes into fuzz/corpus/ beside this script. The signed
-seed is signed with the fuzzer's throwaway key (the private half is here and
-nowhere else) the way the reader undoes it: the SHA-256 digest, read as a
-little-endian number, raised with the private exponent digit by digit in base
-of the modulus, as juce::RSAKey::applyToValue does.
+Run from anywhere; writes into fuzz/corpus/container/ beside this script. These
+are the seeds the product's own writer cannot make (signed, enciphered,
+damaged, a later version); scripts/fuzz.sh adds those it makes
+(ContainerSeeds.cpp). The signed seed is signed with the fuzzer's throwaway
+key (the private half is here and nowhere else) the way the reader undoes it:
+the SHA-256 digest, read as a little-endian number, raised with the private
+exponent digit by digit in base of the modulus, as juce::RSAKey::applyToValue
+does.
 """
 import gzip
 import hashlib
@@ -78,7 +81,7 @@ seeds = {
     "long-name.qel": container([(b"n" * 64, 0x41414141, 0, b"64")]),
 }
 
-folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "container")
 os.makedirs(folder, exist_ok=True)
 for name, data in seeds.items():
     with open(os.path.join(folder, name), "wb") as f:

@@ -18,10 +18,15 @@ QuillmarProcessor::QuillmarProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , qel::ApvtsPresetHost (static_cast<juce::AudioProcessor&> (*this), "Quillmar")
     , apvts (*this, nullptr, "Parameters", createParameterLayout())
 {
     for (const auto* id : parameterIds)
         apvts.addParameterListener (id, this);
+
+    // Last: the parameters exist now. The first instance of the process scans
+    // the preset library; every instance builds its program list.
+    initialise();
 }
 
 QuillmarProcessor::~QuillmarProcessor() = default;
@@ -46,7 +51,7 @@ void QuillmarProcessor::releaseResources()
     engine.resetAndSnap();
 }
 
-void QuillmarProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void QuillmarProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) QUILLMAR_NONBLOCKING
 {
     const auto n = buffer.getNumSamples();
 
@@ -54,7 +59,7 @@ void QuillmarProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, 
         buffer.copyFrom (1, 0, buffer, 0, 0, n);
 }
 
-void QuillmarProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void QuillmarProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) QUILLMAR_NONBLOCKING
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -149,30 +154,33 @@ bool QuillmarProcessor::hasEditor() const
     return true;
 }
 
-// The program functions keep the framework's single unnamed program until the
-// preset library provides the host's programs.
 int QuillmarProcessor::getNumPrograms()
 {
-    return 1;
+    return programCount();
 }
 
 int QuillmarProcessor::getCurrentProgram()
 {
-    return 0;
+    return currentProgramIndex();
 }
 
-void QuillmarProcessor::setCurrentProgram (int) {}
-
-const juce::String QuillmarProcessor::getProgramName (int)
+void QuillmarProcessor::setCurrentProgram (int index)
 {
-    return {};
+    selectProgram (index);
 }
 
+const juce::String QuillmarProcessor::getProgramName (int index)
+{
+    return programName (index);
+}
+
+// Programs are the library's presets; they are renamed in the preset manager.
 void QuillmarProcessor::changeProgramName (int, const juce::String&) {}
 
 void QuillmarProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = apvts.copyState();
+    auto state = apvts.copyState();
+    writeState (state);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -180,12 +188,17 @@ void QuillmarProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QuillmarProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = qel::readStateChunk (data, sizeInBytes, apvts.state.getType().toString());
 
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+    if (xml == nullptr)
         return;
 
+    // The restored values are the saved preset's (modified or not), so they
+    // must not mark it modified; readState then sets the saved mark.
+    applyingPreset.exchange (true);
     apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    applyingPreset.exchange (false);
+    readState (apvts.state);
 }
 
 bool QuillmarProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -4,6 +4,8 @@
 
 #include "core/CompressorEngine.h"
 #include "core/MeterSnapshot.h"
+#include "core/Nonblocking.h"
+#include "presets/ApvtsPresetHost.h"
 
 #include <atomic>
 
@@ -15,7 +17,12 @@
 // releaseResources and the state operations come from the host while no block
 // runs or on the message thread; parameter callbacks may come from any thread
 // and only raise an atomic flag, which the next block picks up.
+//
+// Through its ApvtsPresetHost base it is the preset host of its own preset
+// library: the host's programs are the presets of the shared bank store, and
+// the state chunk names the current preset and whether it was modified.
 class QuillmarProcessor final : public juce::AudioProcessor,
+                                public qel::ApvtsPresetHost,
                                 private juce::AudioProcessorValueTreeState::Listener
 {
 public:
@@ -30,13 +37,13 @@ public:
     using juce::AudioProcessor::processBlock;
     // Audio thread: compresses the block in place and publishes the meters.
     // Allocates nothing and takes no lock.
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) QUILLMAR_NONBLOCKING override;
 
     using juce::AudioProcessor::processBlockBypassed;
     // Audio thread, while the host's bypass is on: the input passes unchanged
     // and a mono input feeds both outputs of a stereo layout, as it does when
     // processing (the framework's default would silence the second output).
-    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) QUILLMAR_NONBLOCKING override;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -46,6 +53,10 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 
+    // The host's programs, one per preset of the library as it stood when this
+    // instance joined it, named "<bank> / <preset>". A program change asked
+    // for on another thread (the audio thread included) is applied on the
+    // message thread shortly after.
     int getNumPrograms() override;
     int getCurrentProgram() override;
     void setCurrentProgram (int index) override;
@@ -53,11 +64,13 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
 
     // Message thread (or the host's state thread): the framework's XML state
-    // chunk of the "Parameters" tree. Takes the tree's lock only while copying
-    // or replacing it; the audio thread never waits for it.
+    // chunk of the "Parameters" tree, with the current preset's bank, name and
+    // modified mark. Takes the tree's lock only while copying or replacing it;
+    // the audio thread never waits for it.
     void getStateInformation (juce::MemoryBlock& destData) override;
     // A chunk that is not a "Parameters" state (too short, another magic,
-    // unparsable XML, another root tag) is ignored and changes nothing.
+    // unparsable XML, another root tag) is ignored and changes nothing. A
+    // restore never reads a bank file: it names the preset it remembers.
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
@@ -70,11 +83,9 @@ public:
     // without a lock (relaxed atomics).
     MeterSnapshot meters;
 
-    // The engine, for inspection while no block runs (tests, diagnostics).
-    // It is not thread-safe: never read it while the audio thread processes.
-    [[nodiscard]] const CompressorEngine& getEngine() const noexcept { return engine; }
-
 private:
+    friend struct QuillmarProcessorTestAccess;
+
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     // Reads the ten raw parameter values into the engine. Audio thread (at the

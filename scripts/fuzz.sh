@@ -1,33 +1,83 @@
 #!/usr/bin/env bash
-# Builds the container fuzzer (fuzz/, clang-14 with libFuzzer, ASan and UBSan)
-# into build/fuzz and runs it for about a minute from the committed seed corpus.
-# The corpus is copied to a scratch folder first, so the repository is never
-# written to. Exits non-zero on any crash, leak, timeout or sanitizer report;
-# the failing input is kept in build/fuzz/artifacts/.
+# Builds the fuzz targets (fuzz/, clang-14 with libFuzzer, ASan and UBSan) into
+# build/fuzz and fuzzes all of them at once for about two minutes in all
+# (QUILLMAR_FUZZ_SECONDS), each with several worker processes (libFuzzer's fork
+# mode) sharing the machine's cores. Each target starts from the seeds its
+# seed program writes with the product's own writers, plus the committed ones
+# in fuzz/corpus/<target>/; everything is copied to a scratch folder first, so
+# the repository is never written to.
+#
+# Exits non-zero on any crash, leak, timeout, out-of-memory or sanitizer
+# report; the failing input is kept in build/fuzz/artifacts/<target>/. Memory
+# per input is bounded low enough that a decompression bomb or an allocation
+# sized by the input is a finding: no input of a few kilobytes needs more.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 build="$root/build/fuzz"
-seconds="${QUILLMAR_FUZZ_SECONDS:-60}"
-mkdir -p "$build/artifacts"
+seconds="${QUILLMAR_FUZZ_SECONDS:-120}"
+rss_limit_mb="${QUILLMAR_FUZZ_RSS_MB:-768}"
+malloc_limit_mb="${QUILLMAR_FUZZ_MALLOC_MB:-64}"
+mkdir -p "$build"
 
 echo "=== fuzz: build"
 CC=clang-14 CXX=clang++-14 cmake -S "$root/fuzz" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
 cmake --build "$build" --parallel "$jobs"
 
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/corpus"
-cp "$root/fuzz/corpus/"* "$scratch/corpus/"
+mapfile -t targets < <(grep -v '^$' "$build/fuzzers.txt")
+# The cores shared out: every target gets at least two workers.
+workers=$((jobs / ${#targets[@]}))
+if [ "$workers" -lt 2 ]; then
+    workers=2
+fi
 
-echo "=== fuzz: run ${seconds} s"
-(
-    cd "$scratch"
-    export TMPDIR="$scratch" # the fuzzer writes its input files here
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0 \
-    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        "$build/container_fuzzer_artefacts/RelWithDebInfo/container_fuzzer" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="$build/artifacts/" "$scratch/corpus"
-)
+scratch="$(mktemp -d)"
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$scratch"' EXIT
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+echo "=== fuzz: ${targets[*]}, ${seconds} s, ${workers} workers each"
+for target in "${targets[@]}"; do
+    work="$scratch/$target"
+    mkdir -p "$work/corpus" "$work/tmp" "$build/artifacts/$target"
+    if [ -d "$root/fuzz/corpus/$target" ]; then
+        cp "$root/fuzz/corpus/$target/"* "$work/corpus/"
+    fi
+    if [ -x "$build/bin/${target}_seeds" ]; then
+        "$build/bin/${target}_seeds" "$work/corpus"
+    fi
+
+    # Fork mode would by default carry on past an out-of-memory input or a
+    # timeout; here each is a finding, as a crash is.
+    (
+        cd "$work"
+        export TMPDIR="$work/tmp" # the targets write their input files here
+        "$build/bin/${target}_fuzzer" -fork="$workers" -ignore_crashes=0 -ignore_ooms=0 -ignore_timeouts=0 \
+            -max_total_time="$seconds" -timeout=25 -rss_limit_mb="$rss_limit_mb" -malloc_limit_mb="$malloc_limit_mb" \
+            -artifact_prefix="$build/artifacts/$target/" "$work/corpus"
+    ) >"$build/$target.log" 2>&1 &
+    pids+=($!)
+done
+
+failed=0
+for i in "${!targets[@]}"; do
+    target="${targets[$i]}"
+    if ! wait "${pids[$i]}"; then
+        failed=1
+        echo "=== fuzz: $target found something (build/fuzz/$target.log, build/fuzz/artifacts/$target/):"
+        tail -n 60 "$build/$target.log"
+    fi
+    # The fork-mode parent reports the executions of all its workers so far
+    # as "#<count>: cov: ..." lines; the last one is the total.
+    executions=$(sed -n 's/^#\([0-9][0-9]*\):* .*/\1/p' "$build/$target.log" | tail -n 1)
+    echo "=== fuzz: $target: ${executions:-0} executions in ${seconds} s with ${workers} workers"
+done
+pids=()
+
+if [ "$failed" -ne 0 ]; then
+    exit 1
+fi
 echo "=== fuzz: no findings"

@@ -15,10 +15,14 @@ packages=(
     googletest libgtest-dev libbenchmark-dev
     # windows for the editor tests, and grabbing them
     xvfb xauth x11-utils imagemagick
+    # real mouse clicks sent to those windows
+    xdotool
     # the skin's font
     fonts-dejavu-core
     # fuzzing
     clang-14 libclang-rt-14-dev
+    # the real-time leg: RealtimeSanitizer and the nonblocking attribute
+    clang-22 libclang-rt-22-dev
     # the Windows x64 cross build and running it
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev
 )

@@ -1,6 +1,6 @@
 // Images from containers: only PNG files that libpng decodes without an error
 // reach JUCE's PNG reader (which crashes the process on any libpng error).
-#include "ContainerFixtures.h"
+#include "support/ContainerFixtures.h"
 #include "PngFixtures.h"
 
 #include "container/PngPreflight.h"

@@ -1,5 +1,5 @@
 // The container reader: opening, the table limits, reading entries and images.
-#include "ContainerFixtures.h"
+#include "support/ContainerFixtures.h"
 
 #include "container/ResourceFile.h"
 

@@ -1,5 +1,5 @@
 // The container writer: layout, round trips, and replacing the target safely.
-#include "ContainerFixtures.h"
+#include "support/ContainerFixtures.h"
 
 #include "container/ResourceFile.h"
 #include "container/ResourceWriter.h"

@@ -1,5 +1,5 @@
 // The signature check, payload deciphering and the hash keystream.
-#include "ContainerFixtures.h"
+#include "support/ContainerFixtures.h"
 
 #include "container/ResourceFile.h"
 
@@ -186,7 +186,7 @@ struct SignatureCase
     const char* messageStart; // nullptr: no message; else followed by the path
 };
 
-TEST (ResourceSignature, TableOfOutcomes)
+TEST (ResourceSignature, VerifiesOrRejectsEachKindOfSignatureWithItsMessage)
 {
     ScratchFolder scratch;
     const auto key = testKeys().publicText();

@@ -23,11 +23,6 @@ std::unique_ptr<CompressorEngine> makeEngine (double sampleRate = 48000.0)
     return engine;
 }
 
-float coefficientOf (float ms, double sampleRate)
-{
-    return std::exp (-1.0f / (ms * 0.001f * static_cast<float> (sampleRate)));
-}
-
 float sine (float amplitude, float frequency, double sampleRate, int i)
 {
     return amplitude * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate));
@@ -111,11 +106,13 @@ TEST (EnginePrepare, SetsRateDependentCoefficientsAndSnapsGains)
     engine->updateMakeup();
     engine->prepare (96000.0);
 
-    EXPECT_EQ (engine->attackCoef, coefficientOf (10.0f, 96000.0));
-    EXPECT_EQ (engine->releaseCoef, coefficientOf (150.0f, 96000.0));
+    // exp (-1 / (time * rate)) for 10 ms, 150 ms and 8 x 150 ms at 96 kHz, and
+    // 1 - exp (-1 / (5 ms * rate)), worked out in double precision.
+    EXPECT_NEAR (engine->attackCoef, 0.99895888f, 1.0e-7f);
+    EXPECT_NEAR (engine->releaseCoef, 0.99993056f, 1.0e-7f);
     EXPECT_EQ (engine->optoFastReleaseCoef, engine->releaseCoef);
-    EXPECT_EQ (engine->optoSlowReleaseCoef, std::exp (-1.0f / (150.0f * 8.0f * 0.001f * 96000.0f)));
-    EXPECT_EQ (engine->smoothingCoef, 1.0f - std::exp (-1.0f / (96000.0f * 0.005f)));
+    EXPECT_NEAR (engine->optoSlowReleaseCoef, 0.99999132f, 1.0e-7f);
+    EXPECT_NEAR (engine->smoothingCoef, 0.00208116f, 1.0e-8f);
     EXPECT_EQ (engine->inputGainCurrent, engine->inputGainTarget);
     EXPECT_EQ (engine->makeupCurrent, engine->makeupTarget);
     EXPECT_NEAR (engine->inputGainTarget, 1.9953f, 1.0e-4f);
@@ -130,7 +127,8 @@ TEST (EngineSmoothing, MakeupChangesMoveByTheSmoothingFraction)
 
     float l = 0.0f, r = 0.0f;
     engine->processSample (l, r);
-    EXPECT_FLOAT_EQ (engine->makeupCurrent, 1.0f + (engine->makeupTarget - 1.0f) * engine->smoothingCoef);
+    // One step of 1.99526 (6 dB) from 1 by the 48 kHz fraction 0.0041580.
+    EXPECT_NEAR (engine->makeupCurrent, 1.0041383f, 1.0e-6f);
 
     // After 50 ms (ten time constants) the makeup has arrived.
     for (int i = 0; i < 2400; ++i)
@@ -150,11 +148,11 @@ TEST (EngineMakeup, AutomaticMakeupIsTheReductionSixDbAboveThreshold)
     engine->updateMakeup();
 
     EXPECT_FLOAT_EQ (engine->autoMakeupDb, 3.0f);
-    EXPECT_FLOAT_EQ (engine->makeupTarget, std::pow (10.0f, 4.0f * 0.05f));
+    EXPECT_NEAR (engine->makeupTarget, 1.5848932f, 1.0e-6f); // 4 dB
 
     engine->autoMakeup = false;
     engine->updateMakeup();
-    EXPECT_FLOAT_EQ (engine->makeupTarget, std::pow (10.0f, 1.0f * 0.05f));
+    EXPECT_NEAR (engine->makeupTarget, 1.1220185f, 1.0e-6f); // 1 dB
 }
 
 //==============================================================================
@@ -329,18 +327,16 @@ TEST (VariMuMode, BelowThresholdUsesRatioOnePointFiveAndSlowedTimes)
     engine->variMuThreshold = -20.0f;
     engine->envVariMu = 0.01f; // -40 dB
 
-    const auto x = 0.5f;
-    const auto s = (x * 0.04f + 1.0f) * x;
-    const auto slowed = 0.75f + 0.25f * engine->attackCoef;
-    const auto result = engine->updateEnvelope (x);
+    // Rising from 0.01 towards the shaped input 0.5 * (1 + 0.04 * 0.5) = 0.51 with
+    // the 10 ms attack slowed to 0.75 + 0.25 * exp (-1 / 480): about 0.0102601.
+    const auto result = engine->updateEnvelope (0.5f);
 
     EXPECT_EQ (engine->variMuCurrentRatio, 1.5f);
-    EXPECT_FLOAT_EQ (result, (1.0f - slowed) * s + slowed * 0.01f);
+    EXPECT_NEAR (result, 0.01026015f, 1.0e-7f);
 
-    // Falling: the release is slowed the same way.
+    // Falling from 0.05 with the 150 ms release slowed the same way.
     engine->envVariMu = 0.05f;
-    const auto slowedRelease = 0.75f + 0.25f * engine->releaseCoef;
-    EXPECT_FLOAT_EQ (engine->updateEnvelope (0.0f), slowedRelease * 0.05f);
+    EXPECT_NEAR (engine->updateEnvelope (0.0f), 0.04999826f, 1.0e-7f);
 }
 
 TEST (VariMuMode, FarAboveThresholdUsesTheSetRatioAndTimes)
@@ -350,20 +346,30 @@ TEST (VariMuMode, FarAboveThresholdUsesTheSetRatioAndTimes)
     engine->variMuRatio = 8.0f;
     engine->variMuThreshold = -40.0f;
 
-    for (const auto envelopeDb : { -16.0f, -10.0f, 0.0f, 12.0f })
+    // The envelope at 10^(dB / 20), the input twice that, shaped by
+    // x * (1 + 0.04 x) and followed with the unslowed 10 ms attack: worked out
+    // in double precision.
+    struct Step
     {
-        const auto env = std::pow (10.0f, envelopeDb * 0.05f);
-        engine->envVariMu = env;
-        const auto x = env * 2.0f;
-        const auto s = (x * 0.04f + 1.0f) * x;
-        const auto c = engine->attackCoef;
+        float envelopeDb, expected;
+    };
+    const Step steps[] {
+        { -16.0f, 0.15882753f },
+        { -10.0f, 0.31691919f },
+        { 0.0f, 1.00241415f },
+        { 12.0f, 3.99463445f },
+    };
 
-        EXPECT_NEAR (engine->updateEnvelope (x), (1.0f - c) * s + c * env, env * 1.0e-5f) << envelopeDb;
-        EXPECT_EQ (engine->variMuCurrentRatio, 8.0f) << envelopeDb;
+    for (const auto& step : steps)
+    {
+        const auto env = std::pow (10.0f, step.envelopeDb / 20.0f);
+        engine->envVariMu = env;
+        EXPECT_NEAR (engine->updateEnvelope (env * 2.0f), step.expected, step.expected * 1.0e-5f) << step.envelopeDb;
+        EXPECT_EQ (engine->variMuCurrentRatio, 8.0f) << step.envelopeDb;
     }
 
     // Half way (12 dB above): half way between 1.5 and the setting.
-    engine->envVariMu = std::pow (10.0f, -28.0f * 0.05f);
+    engine->envVariMu = 0.03981072f; // -28 dB
     engine->updateEnvelope (0.0f);
     EXPECT_NEAR (engine->variMuCurrentRatio, 4.75f, 1.0e-3f);
 }
@@ -419,10 +425,10 @@ TEST (VariMuMode, TheGainComputerUsesTheProgramDependentRatio)
     {
         float l = 0.2f, r = 0.2f; // -14 dB: 16 dB above the threshold
         const auto g = engine->processSample (l, r);
-        // The C library's log10 and the engine's may differ in the last bit:
-        // allow that much of the level (about 2e-6 dB) and no more.
-        const auto level = 20.0f * std::log10 (engine->envVariMu);
-        ASSERT_NEAR (g, computeGainChange (level, -30.0f, engine->variMuCurrentRatio, 0.0f), 1.0e-5f) << i;
+        // A hard knee: (1 / ratio - 1) dB for every dB above the threshold.
+        const auto levelDb = 20.0 * std::log10 ((double) engine->envVariMu);
+        const auto expected = levelDb > -30.0 ? (1.0 / engine->variMuCurrentRatio - 1.0) * (levelDb + 30.0) : 0.0;
+        ASSERT_NEAR (g, expected, 1.0e-4) << i;
     }
 
     EXPECT_GT (engine->variMuCurrentRatio, 1.5f);
@@ -450,7 +456,8 @@ TEST (Silence, IsMinus120DbToTheGainComputerAndMinus100DbToVariMu)
         engine->variMuThreshold = -112.0f;
         engine->variMuRatio = 4.0f;
         engine->updateEnvelope (0.0f);
-        EXPECT_FLOAT_EQ (engine->variMuCurrentRatio, 2.5f * (12.0f / 24.0f) + 1.5f);
+        // 12 dB above the threshold: half way from 1.5 to the ratio 4.
+        EXPECT_FLOAT_EQ (engine->variMuCurrentRatio, 2.75f);
     }
     {
         // With the defaults, silence in gives silence out and no gain change.

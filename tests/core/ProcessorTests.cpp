@@ -3,6 +3,7 @@
 
 #include "AllocationCounter.h"
 #include "plugin/QuillmarProcessor.h"
+#include "support/ProductAccess.h"
 #include "support/Parameters.h"
 
 #include <cmath>
@@ -220,7 +221,7 @@ TEST (ProcessorMeters, AnEmptyBlockPublishesSilenceAndTheDetectorState)
         juce::AudioBuffer<float> empty (2, 0);
         process (*processor, empty);
 
-        const auto& engine = processor->getEngine();
+        const auto& engine = QuillmarProcessorTestAccess::engine (*processor);
         EXPECT_EQ (processor->meters.inputLevelDb.load(), -100.0f) << mode;
         EXPECT_EQ (processor->meters.gainReductionDb.load(), 0.0f) << mode;
         EXPECT_EQ (processor->meters.outputLevelDb.load(), -100.0f) << mode;
@@ -274,7 +275,7 @@ TEST (ProcessorMeters, DescribeTheBlockJustProcessed)
     warmUp.clear();
     process (*processor, warmUp); // takes the parameter change; the smoothed gains arrive
 
-    auto engine = std::make_unique<CompressorEngine> (processor->getEngine());
+    auto engine = std::make_unique<CompressorEngine> (QuillmarProcessorTestAccess::engine (*processor));
 
     const int n = 1000;
     juce::AudioBuffer<float> buffer (2, n);
@@ -336,15 +337,16 @@ TEST (ProcessorMeters, QuietSignalWithDefaultsPassesUnchanged)
 TEST (ProcessorParameters, TheFirstBlockAppliesEveryParameterEvenUnprepared)
 {
     QuillmarProcessor processor;
-    ASSERT_EQ (processor.getEngine().attackCoef, 0.0f);
+    ASSERT_EQ (QuillmarProcessorTestAccess::engine (processor).attackCoef, 0.0f);
 
     juce::AudioBuffer<float> buffer (2, 16);
     buffer.clear();
     process (processor, buffer);
 
-    const auto& engine = processor.getEngine();
-    EXPECT_EQ (engine.attackCoef, std::exp (-1.0f / (10.0f * 0.001f * 44100.0f)));
-    EXPECT_EQ (engine.releaseCoef, std::exp (-1.0f / (150.0f * 0.001f * 44100.0f)));
+    const auto& engine = QuillmarProcessorTestAccess::engine (processor);
+    // exp (-1 / (time * rate)) for 10 ms and 150 ms at 44.1 kHz, in double precision.
+    EXPECT_NEAR (engine.attackCoef, 0.99773500f, 1.0e-7f);
+    EXPECT_NEAR (engine.releaseCoef, 0.99984884f, 1.0e-7f);
     EXPECT_FLOAT_EQ (engine.thresholdDb, -20.0f);
     EXPECT_FLOAT_EQ (engine.ratio, 4.0f);
     EXPECT_FLOAT_EQ (engine.kneeDb, 6.0f);
@@ -363,14 +365,13 @@ struct ParameterEffect
 // until the next block starts, then it does.
 TEST (ProcessorParameters, AChangeTakesEffectAtTheNextBlock)
 {
-    const auto dbToGain = [] (float db)
-    { return std::pow (10.0f, db * 0.05f); };
-    const auto coefficient = [] (float ms)
-    { return std::exp (-1.0f / (ms * 0.001f * 48000.0f)); };
+    // Gains and 48 kHz coefficients worked out in double precision.
+    const auto near = [] (float actual, double expected)
+    { return std::abs (actual - expected) <= 1.0e-6 * std::abs (expected); };
 
     const ParameterEffect effects[] {
-        { "inputGain", -6.0f, [&] (const CompressorEngine& e, float v)
-          { return e.inputGainTarget == dbToGain (v); } },
+        { "inputGain", -6.0f, [&] (const CompressorEngine& e, float)
+          { return near (e.inputGainTarget, 0.50118723); } },
         { "threshold", -35.0f, [] (const CompressorEngine& e, float v)
           { return e.thresholdDb == v && e.variMuThreshold == v; } },
         { "ratio", 8.0f, [] (const CompressorEngine& e, float v)
@@ -378,21 +379,21 @@ TEST (ProcessorParameters, AChangeTakesEffectAtTheNextBlock)
         { "kneeWidth", 12.0f, [] (const CompressorEngine& e, float v)
           { return e.kneeDb == v; } },
         { "attack", 2.5f, [&] (const CompressorEngine& e, float v)
-          { return e.attackMs == v && e.attackCoef == coefficient (v); } },
+          { return e.attackMs == v && near (e.attackCoef, 0.99170129); } },
         { "release",
           500.0f,
           [&] (const CompressorEngine& e, float v)
           {
-              return e.releaseMs == v && e.releaseCoef == coefficient (v) && e.optoSlowReleaseCoef == std::exp (-1.0f / (v * 8.0f * 0.001f * 48000.0f));
+              return e.releaseMs == v && near (e.releaseCoef, 0.99995833) && near (e.optoSlowReleaseCoef, 0.99999479);
           } },
         { "makeupGain", 10.0f, [&] (const CompressorEngine& e, float v)
-          { return e.makeupDb == v && e.makeupTarget == dbToGain (v); } },
+          { return e.makeupDb == v && near (e.makeupTarget, 3.16227766); } },
         { "detectorMode", 2.0f, [] (const CompressorEngine& e, float)
           { return e.detectorMode == 2; } },
         { "detectionType", 3.0f, [] (const CompressorEngine& e, float)
           { return e.detectionType == 3; } },
         { "autoMakeup", 1.0f, [&] (const CompressorEngine& e, float)
-          { return e.autoMakeup && e.makeupTarget == dbToGain (4.5f); } },
+          { return e.autoMakeup && near (e.makeupTarget, 1.67880402); } },
     };
 
     for (const auto& effect : effects)
@@ -406,10 +407,10 @@ TEST (ProcessorParameters, AChangeTakesEffectAtTheNextBlock)
         setParameter (*processor, effect.id, effect.value);
         const auto raw = processor->apvts.getRawParameterValue (effect.id)->load();
         EXPECT_NEAR (raw, effect.value, 1.0e-4f);
-        EXPECT_FALSE (effect.applied (processor->getEngine(), raw));
+        EXPECT_FALSE (effect.applied (QuillmarProcessorTestAccess::engine (*processor), raw));
 
         process (*processor, buffer);
-        EXPECT_TRUE (effect.applied (processor->getEngine(), raw));
+        EXPECT_TRUE (effect.applied (QuillmarProcessorTestAccess::engine (*processor), raw));
     }
 }
 
@@ -420,7 +421,7 @@ TEST (ProcessorParameters, PrepareAppliesParametersAndStartsFromClearState)
     setParameter (processor, "detectorMode", 3.0f);
     processor.prepareToPlay (96000.0, 256);
 
-    const auto& engine = processor.getEngine();
+    const auto& engine = QuillmarProcessorTestAccess::engine (processor);
     EXPECT_EQ (engine.sampleRate, 96000.0);
     EXPECT_EQ (engine.rmsLength, 1920);
     EXPECT_EQ (engine.detectorMode, 3);
@@ -433,12 +434,12 @@ TEST (ProcessorParameters, PrepareAppliesParametersAndStartsFromClearState)
     for (int i = 0; i < 4800; ++i)
         buffer.setSample (0, i, sine (1.0f, 440.0f, 96000.0, i));
     process (processor, buffer);
-    ASSERT_GT (processor.getEngine().envVariMu, 0.1f);
+    ASSERT_GT (QuillmarProcessorTestAccess::engine (processor).envVariMu, 0.1f);
 
     processor.releaseResources();
-    EXPECT_EQ (processor.getEngine().envVariMu, 0.0f);
-    EXPECT_EQ (processor.getEngine().detectorMode, 3);
-    EXPECT_EQ (processor.getEngine().sampleRate, 96000.0);
+    EXPECT_EQ (QuillmarProcessorTestAccess::engine (processor).envVariMu, 0.0f);
+    EXPECT_EQ (QuillmarProcessorTestAccess::engine (processor).detectorMode, 3);
+    EXPECT_EQ (QuillmarProcessorTestAccess::engine (processor).sampleRate, 96000.0);
 }
 
 //==============================================================================
@@ -579,10 +580,13 @@ TEST (ProcessorAsHost, TheFirstBlockAndBlocksAfterEveryKindOfChangeAllocateNothi
         EXPECT_EQ (processCounted(), 0) << id;
     }
 
-    // The counter itself works: an allocation inside the scope is seen.
+    // The counter itself works: an allocation inside the scope is seen. A
+    // direct call of operator new, which, unlike a new-expression whose result
+    // goes unused, the compiler may not leave out.
     const allocation::AudioScope scope;
-    auto probe = std::make_unique<int> (1);
+    auto* probe = ::operator new (sizeof (int));
     EXPECT_EQ (scope.count(), 1);
+    ::operator delete (probe);
 }
 
 TEST (ProcessorAsHost, ParametersChangedFromAnotherThreadWhileProcessing)

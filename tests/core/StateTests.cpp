@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/QuillmarProcessor.h"
+#include "support/ProductAccess.h"
 #include "support/Parameters.h"
 
 #include <memory>
@@ -88,12 +89,12 @@ TEST (State, RestoredParametersReachTheEngineAtTheNextBlock)
     buffer.clear();
     juce::MidiBuffer midi;
     restored.processBlock (buffer, midi);
-    ASSERT_EQ (restored.getEngine().detectorMode, 0);
+    ASSERT_EQ (QuillmarProcessorTestAccess::engine (restored).detectorMode, 0);
 
     restored.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
     restored.processBlock (buffer, midi);
 
-    const auto& engine = restored.getEngine();
+    const auto& engine = QuillmarProcessorTestAccess::engine (restored);
     EXPECT_EQ (engine.detectorMode, 3);
     EXPECT_EQ (engine.detectionType, 2);
     EXPECT_TRUE (engine.autoMakeup);
@@ -104,6 +105,9 @@ TEST (State, RestoredParametersReachTheEngineAtTheNextBlock)
 TEST (State, ChunksThatAreNotOurStateChangeNothing)
 {
     QuillmarProcessor processor;
+    // A current preset, modified by the settings: its name and mark are part
+    // of what must survive a bad chunk.
+    processor.setCurrentPresetByName ("Factory", "Drums/Kick");
     for (const auto& [id, value] : nonDefaults)
         setParameter (processor, id, value);
     const auto before = saveState (processor);
@@ -134,6 +138,18 @@ TEST (State, ChunksThatAreNotOurStateChangeNothing)
     auto truncatedXml = before;
     truncatedXml.setSize (before.getSize() / 2);
 
+    // Text that is not UTF-8, and elements nested 2,000 deep.
+    auto badText = xmlChunk ("<Parameters><PARAM id=\"threshold\" value=\"-5\"/></Parameters>");
+    static_cast<char*> (badText.getData())[12] = (char) 0xc3;
+    juce::String deepText;
+    for (int i = 0; i < 2000; ++i)
+        deepText << "<Parameters>";
+    auto deep = before;
+    deep.setSize (8);
+    deep.append (deepText.toRawUTF8(), deepText.getNumBytesAsUTF8());
+    const auto deepLength = juce::ByteOrder::swapIfBigEndian ((juce::uint32) deepText.getNumBytesAsUTF8());
+    deep.copyFrom (&deepLength, 4, 4);
+
     const std::pair<const char*, juce::MemoryBlock> chunks[] {
         { "empty", juce::MemoryBlock() },
         { "short", juce::MemoryBlock (before.getData(), 8) },
@@ -141,8 +157,12 @@ TEST (State, ChunksThatAreNotOurStateChangeNothing)
         { "another magic", otherMagic },
         { "length field 0", withLengthField (0) },
         { "negative length field", withLengthField (0xfffffff0u) },
+        { "huge length field", withLengthField (0x7fffffffu) },
         { "truncated XML", truncatedXml },
         { "another root tag", xmlChunk ("<Other><PARAM id=\"threshold\" value=\"-5\"/></Other>") },
+        { "the root tag in other case", xmlChunk ("<parameters><PARAM id=\"threshold\" value=\"-5\"/></parameters>") },
+        { "text that is not UTF-8", badText },
+        { "elements nested 2,000 deep", deep },
     };
 
     for (const auto& [name, chunk] : chunks)
@@ -154,6 +174,66 @@ TEST (State, ChunksThatAreNotOurStateChangeNothing)
     processor.setStateInformation (nullptr, 0);
     EXPECT_EQ (saveState (processor), before) << "null";
     expectNonDefaults (processor);
+    EXPECT_EQ (processor.getCurrentPresetName(), "Drums/Kick");
+    EXPECT_TRUE (processor.isPresetDirty());
+}
+
+TEST (State, NamesThePresetOnlyWhileOneIsCurrent)
+{
+    auto chunkWith = [] (const juce::String& attributes)
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML ("<Parameters " + attributes + "/>"), block);
+        return block;
+    };
+
+    struct Case
+    {
+        const char* restored; // the attributes of the chunk restored
+        const char* bank;     // what the next saved chunk names (nullptr: nothing)
+        const char* preset;
+        const char* dirty;
+    };
+    const Case cases[] {
+        { R"(presetBank="Factory" presetName="Bus/Glue" presetDirty="1")", "Factory", "Bus/Glue", "1" },
+        { R"(presetBank="Factory" presetName="Bus/Glue" presetDirty="0")", "Factory", "Bus/Glue", "0" },
+        { R"(presetBank="Factory" presetName="Bus/Glue")", "Factory", "Bus/Glue", "0" },
+        // A chunk without a preset leaves none current, and the tree it
+        // restored must not carry the names of the one before into a save.
+        { "", nullptr, nullptr, nullptr },
+        { R"(presetName="Bus/Glue")", nullptr, nullptr, nullptr },
+    };
+
+    QuillmarProcessor processor;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.restored);
+        const auto chunk = chunkWith (c.restored);
+        processor.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+
+        const auto saved = saveState (processor);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+        ASSERT_NE (xml, nullptr);
+        if (c.bank == nullptr)
+        {
+            EXPECT_FALSE (xml->hasAttribute ("presetBank"));
+            EXPECT_FALSE (xml->hasAttribute ("presetName"));
+            EXPECT_FALSE (xml->hasAttribute ("presetDirty"));
+            EXPECT_EQ (processor.getCurrentPresetName(), "");
+            EXPECT_FALSE (processor.isPresetDirty());
+        }
+        else
+        {
+            EXPECT_EQ (xml->getStringAttribute ("presetBank"), c.bank);
+            EXPECT_EQ (xml->getStringAttribute ("presetName"), c.preset);
+            EXPECT_EQ (xml->getStringAttribute ("presetDirty"), c.dirty);
+        }
+
+        // Restoring the chunk again, then restoring the one just saved, gives
+        // the same bytes: nothing is added on the way.
+        processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+        EXPECT_EQ (saveState (processor), saved);
+    }
 }
 
 TEST (State, AParameterMissingFromTheChunkTakesTheFrameworksValue)

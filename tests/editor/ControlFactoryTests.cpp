@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SkinTestSupport.h"
+#include "support/SkinResourcesTestAccess.h"
 #include "support/Painting.h"
 #include "support/ScratchFolder.h"
 #include "support/MessageLoop.h"
@@ -19,12 +20,12 @@ protected:
     {
         const auto skin = folder.file ("GUI.qel");
         ASSERT_TRUE (skintest::writeSkinFile (skin));
-        qel::setGuiResourceFileOverride (skin);
+        GuiResourceFileTestAccess::set (skin);
     }
 
     void TearDown() override
     {
-        qel::setGuiResourceFileOverride ({});
+        GuiResourceFileTestAccess::set ({});
         EXPECT_EQ (qel::openEditorCount, 0);
         skintest::clearSharedSkin();
     }

@@ -185,9 +185,11 @@ TEST (CurveDisplay, RangeBandOnlyForTheModesWhoseRatioMoves)
 TEST (CurveDisplay, StaticCurvePointsAndFetShape)
 {
     CompressorCurveDisplay display;
-    EXPECT_FLOAT_EQ (display.fetStaticOutput (-10.0f, 0.0f), -10.0f + gainChange (-10.0f));
-    EXPECT_NEAR (display.fetStaticOutput (0.0f, 0.08f), gainChange (20.0f * std::log10 (1.08f)), 1.0e-5f);
-    EXPECT_NEAR (20.0f * std::log10 (1.08f), 0.668f, 0.001f);
+    // 10 dB over the -20 dB threshold at ratio 4: 7.5 dB of reduction.
+    EXPECT_FLOAT_EQ (display.fetStaticOutput (-10.0f, 0.0f), -17.5f);
+    // The shaping lifts 0 dB by 20 log10 (1.08) = 0.66848 dB before the gain
+    // computer: 0.75 * 20.66848 dB of reduction.
+    EXPECT_NEAR (display.fetStaticOutput (0.0f, 0.08f), -15.501356f, 1.0e-5f);
 
     // The curve's single-precision walk from -60 to 0 in steps of 0.3 makes 201 points.
     int points = 0;

@@ -3,6 +3,8 @@
 #include "support/Painting.h"
 
 #include "plugin/QuillmarProcessor.h"
+#include "support/ProductAccess.h"
+#include "support/SkinResourcesTestAccess.h"
 #include "plugin/QuillmarEditor.h"
 #include "editor/SkinResources.h"
 #include "editor/Widget.h"
@@ -24,7 +26,7 @@ protected:
         ASSERT_EQ (qel::openEditorCount, 0);
         const auto skin = producttest::productSkinFile();
         ASSERT_TRUE (skin.existsAsFile()) << skin.getFullPathName();
-        qel::setGuiResourceFileOverride (skin);
+        GuiResourceFileTestAccess::set (skin);
         editor = std::make_unique<QuillmarEditor> (processor);
         ASSERT_TRUE (editor->isLoaded()) << editor->getLoadError();
     }
@@ -32,7 +34,7 @@ protected:
     void TearDown() override
     {
         editor.reset();
-        qel::setGuiResourceFileOverride ({});
+        GuiResourceFileTestAccess::set ({});
         EXPECT_EQ (qel::openEditorCount, 0);
     }
 
@@ -47,7 +49,7 @@ protected:
         m.outputLevelDb.store (outputDb);
         m.detectorLevelDb.store (detectorDb);
         m.displayRatio.store (ratio);
-        editor->timerCallback();
+        QuillmarEditorTestAccess::tick (*editor);
     }
 
     void silentTicks (int count)
@@ -255,9 +257,13 @@ TEST_F (ProductEditor, SlotsHoldTheCurveAndTheFourMeterRows)
         EXPECT_TRUE (r.isVisible());
     }
 
-    // The preset selector's slot stays empty: nothing lies in its rectangle.
-    for (auto* child : editor->getChildren())
-        EXPECT_FALSE (child->getBounds().intersects (juce::Rectangle<int> (416, 12, 280, 24))) << child->getName();
+    // The preset bar's selector fills the "preset_select" slot; a new
+    // instance has no current preset.
+    auto* selector = childAt<SampleBrowserWidget> ({ 416, 12, 280, 24 });
+    ASSERT_NE (selector, nullptr);
+    EXPECT_EQ (selector, editor->getPresetBar().getSelector());
+    EXPECT_EQ (selector->getText(), "(no preset)");
+    EXPECT_TRUE (editor->getPresetBar().isPolling());
 }
 
 TEST_F (ProductEditor, LevelsFallOneDecibelPerTick)
@@ -482,7 +488,7 @@ TEST_F (ProductEditor, FollowsTheAudioThroughTheProcessor)
         processor.processBlock (buffer, midi);
     }
 
-    editor->timerCallback();
+    QuillmarEditorTestAccess::tick (*editor);
     EXPECT_NEAR (inRow().meter.valueDb, -6.02f, 0.1f);
     EXPECT_LT (grRow().meter.valueDb, -3.0f);
     EXPECT_LT (outRow().meter.valueDb, -6.0f);
@@ -497,7 +503,7 @@ TEST (ProductEditorWithoutSkin, ShowsTheErrorPanelAndNeverTicks)
 {
     ASSERT_EQ (qel::openEditorCount, 0);
     const auto missing = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("no-such-folder-quillmar").getChildFile ("GUI.qel");
-    qel::setGuiResourceFileOverride (missing);
+    GuiResourceFileTestAccess::set (missing);
 
     {
         QuillmarProcessor processor;
@@ -510,11 +516,11 @@ TEST (ProductEditorWithoutSkin, ShowsTheErrorPanelAndNeverTicks)
 
         // A tick without a curve display does nothing at all.
         processor.meters.inputLevelDb.store (0.0f);
-        editor.timerCallback();
+        QuillmarEditorTestAccess::tick (editor);
         EXPECT_EQ (editor.getMeterState().shownInputDb, -100.0f);
         painttest::savePngIfAsked (painttest::render (editor), "editor_error");
     }
 
-    qel::setGuiResourceFileOverride ({});
+    GuiResourceFileTestAccess::set ({});
     EXPECT_EQ (qel::openEditorCount, 0);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SkinTestSupport.h"
+#include "support/SkinResourcesTestAccess.h"
 #include "support/Painting.h"
 #include "support/ScratchFolder.h"
 
@@ -21,12 +22,12 @@ protected:
     {
         ASSERT_EQ (qel::openEditorCount, 0);
         skinFile = scoped.file ("GUI.qel");
-        qel::setGuiResourceFileOverride (skinFile);
+        GuiResourceFileTestAccess::set (skinFile);
     }
 
     void TearDown() override
     {
-        qel::setGuiResourceFileOverride ({});
+        GuiResourceFileTestAccess::set ({});
         EXPECT_EQ (qel::openEditorCount, 0);
         skintest::clearSharedSkin();
     }
@@ -263,6 +264,6 @@ TEST (GuiResourceFile, CandidatesAreSearchedInOrder)
 
 TEST (GuiResourceFile, WithoutOverrideSearchesBesideTheModule)
 {
-    qel::setGuiResourceFileOverride ({});
+    GuiResourceFileTestAccess::set ({});
     EXPECT_EQ (qel::findGuiResourceFile(), qel::findGuiResourceFileNear (qel::platform::getModuleFile()));
 }

@@ -252,7 +252,9 @@ TEST (MeterBar, TextIsPaintedWithTheBar)
     EXPECT_GT (painttest::countDifferences (image, paintEmptyMeter ("", false), { 0, 0, 220, meterHeight }), 20);
 }
 
-TEST (MeterBar, TinyMetersPaintWithoutFailing)
+// A meter squeezed to almost nothing paints without an assertion (the test
+// main fails on any) and never outside its own bounds.
+TEST (MeterBar, TinyMetersPaintOnlyInsideTheirBounds)
 {
     for (const auto mode : { 0, 1, 2, 3 })
         for (const auto size : { 0, 1, 3, 5 })
@@ -261,8 +263,17 @@ TEST (MeterBar, TinyMetersPaintWithoutFailing)
             meter.valueDb = mode == meterModeRatio ? 10.0f : -10.0f;
             meter.setSize (size, size);
             juce::Image image (juce::Image::ARGB, 8, 8, true, juce::SoftwareImageType());
-            juce::Graphics g (image);
-            meter.paintEntireComponent (g, false);
+            {
+                juce::Graphics g (image);
+                meter.paintEntireComponent (g, false);
+            }
+
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                {
+                    const auto outside = x >= size || y >= size;
+                    ASSERT_TRUE (! outside || image.getPixelAt (x, y).getAlpha() == 0) << "mode " << mode << ", size " << size << ", pixel (" << x << ", " << y << ")";
+                }
         }
 }
 

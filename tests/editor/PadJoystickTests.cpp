@@ -7,6 +7,7 @@
 // (100, 203 / 3). Pad x = 0.5 puts the thumb on the vertical line x = 100.
 #include <gtest/gtest.h>
 
+#include "support/MessageLoop.h"
 #include "support/Painting.h"
 #include "SkinTestSupport.h"
 #include "editor/PadJoystick.h"
@@ -16,12 +17,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace juce
-{
-// The framework's own one-message pump (see SkinTestSupport.cpp).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -154,23 +149,6 @@ public:
     int ticks = 0;
 };
 
-// Runs the message loop until the condition holds or the timeout passes.
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-
-    return true;
-}
-
 juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position, int clicks = 1)
 {
     const auto now = juce::Time::getCurrentTime();
@@ -189,19 +167,6 @@ juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> positio
              now,
              clicks,
              false };
-}
-
-// The smallest rectangle holding every pixel that differs between two renders.
-juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Image& b)
-{
-    juce::RectangleList<int> area;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                area.addWithoutMerging ({ x, y, 1, 1 });
-
-    return area.getBounds();
 }
 
 // The pixel of an area nearest in colour to the given one, as its largest
@@ -382,7 +347,7 @@ TEST_F (Pad, CaptionsSitBelowTheirAnchorsInsideThePad)
         const auto left = juce::jlimit (0.0f, padSize - w, c.anchorX - w / 2.0f);
         const juce::Rectangle<float> box (left, c.anchorY + 14.25f, w, 11.5f);
 
-        const auto drawn = differingArea (bare, image);
+        const auto drawn = painttest::differenceBounds (bare, image, image.getBounds());
         ASSERT_FALSE (drawn.isEmpty());
         EXPECT_TRUE (box.expanded (1.0f).contains (drawn.toFloat())) << drawn.toString() << " outside " << box.toString();
         // The text is there, centred.
@@ -570,7 +535,7 @@ TEST_F (Pad, WhileDraggingTheReadoutReplacesTheBottomCaptionAndNeedleAndThumbFad
     EXPECT_EQ (painttest::countDifferences (restWithoutBottomCaption, pressedEmpty, strip), 0);
 
     // The readout is drawn centred in that strip, and nowhere else.
-    const auto drawn = differingArea (pressedEmpty, pressed);
+    const auto drawn = painttest::differenceBounds (pressedEmpty, pressed, pressed.getBounds());
     EXPECT_TRUE (strip.contains (drawn)) << drawn.toString();
     EXPECT_GT (drawn.getWidth(), juce::Font (9.5f).getStringWidthFloat (readout) - 4.0f);
     EXPECT_NEAR (drawn.toFloat().getCentreX(), 100.0f, 2.0f);
@@ -629,16 +594,16 @@ TEST_F (Pad, TimerRepaintsOnlyWhenAParameterChangedElsewhere)
     render();
     TickCounter witness;
     witness.startTimer (periodMs * 3);
-    ASSERT_TRUE (pumpUntil ([&]
-                            { return witness.ticks >= 2; }));
+    ASSERT_TRUE (testsupport::waitFor ([&]
+                                       { return witness.ticks >= 2; }));
     EXPECT_EQ (repaints, 0);
 
     // Automation moves x: the next tick asks for a repaint, and the repaint
     // draws the thumb at the new place, x 0 and y 0.875 on the left edge:
     // (14 + 86 * 0.875, 14 + 161 * 0.875) = (89.25, 154.875).
     processor.cutoff->setValueNotifyingHost (0.0f);
-    ASSERT_TRUE (pumpUntil ([&]
-                            { return repaints > 0; }));
+    ASSERT_TRUE (testsupport::waitFor ([&]
+                                       { return repaints > 0; }));
     auto image = render();
     EXPECT_TRUE (painttest::pixelIs (image, 89, 155, thumbColour));
     EXPECT_TRUE (painttest::pixelIs (image, 110, 160, backgroundAt (110, 160)));
@@ -646,14 +611,14 @@ TEST_F (Pad, TimerRepaintsOnlyWhenAParameterChangedElsewhere)
     // Once painted, quiet again.
     repaints = 0;
     witness.ticks = 0;
-    ASSERT_TRUE (pumpUntil ([&]
-                            { return witness.ticks >= 2; }));
+    ASSERT_TRUE (testsupport::waitFor ([&]
+                                       { return witness.ticks >= 2; }));
     EXPECT_EQ (repaints, 0);
 
     // And y alone: depth to its middle, 0.5: (14 + 86 * 0.5, 94.5) = (57, 94.5).
     processor.depth->setValueNotifyingHost (0.5f);
-    ASSERT_TRUE (pumpUntil ([&]
-                            { return repaints > 0; }));
+    ASSERT_TRUE (testsupport::waitFor ([&]
+                                       { return repaints > 0; }));
     image = render();
     EXPECT_TRUE (painttest::pixelIs (image, 57, 95, thumbColour));
     witness.stopTimer();

@@ -8,6 +8,7 @@
 #include "editor/SampleBrowserWidget.h"
 #include "editor/SkinResources.h"
 #include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
 #include "support/SampleBrowserTestAccess.h"
 
 #include <cmath>
@@ -73,26 +74,6 @@ float advanceWidth (const juce::String& text, float height)
     return qel::makeUiFont (height).getStringWidthFloat (text);
 }
 
-// The bounds of the pixels in which two pictures differ inside an area.
-juce::Rectangle<int> differenceBounds (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, int tolerance = 0)
-{
-    int left = area.getRight(), right = area.getX() - 1, top = area.getBottom(), bottom = area.getY() - 1;
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (! painttest::sameColour (a.getPixelAt (x, y), b.getPixelAt (x, y), tolerance))
-            {
-                left = juce::jmin (left, x);
-                right = juce::jmax (right, x);
-                top = juce::jmin (top, y);
-                bottom = juce::jmax (bottom, y);
-            }
-
-    if (right < left)
-        return {};
-    return { left, top, right - left + 1, bottom - top + 1 };
-}
-
 // The product's selector: label 196 x 24, 24-pixel buttons, 12-pixel font, "P".
 SampleBrowserWidget productWidget()
 {
@@ -122,33 +103,12 @@ struct CallbackLog
     juce::StringArray calls;
 };
 
-// Mouse events as a window would deliver them to the widget.
-juce::MouseEvent mouseEvent (SampleBrowserWidget& widget, int x, int y, juce::ModifierKeys mods, int clicks = 1)
-{
-    const juce::Point<float> position (static_cast<float> (x), static_cast<float> (y));
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, mods, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &widget, &widget, now, position, now, clicks, false };
-}
-
-const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
-const juce::ModifierKeys rightButton (juce::ModifierKeys::rightButtonModifier);
-const juce::ModifierKeys middleButton (juce::ModifierKeys::middleButtonModifier);
-
-void press (SampleBrowserWidget& widget, int x, int y, juce::ModifierKeys mods = leftButton, int clicks = 1)
-{
-    widget.mouseDown (mouseEvent (widget, x, y, mods, clicks));
-}
-
-void release (SampleBrowserWidget& widget, int x, int y, juce::ModifierKeys mods = leftButton, int clicks = 1)
-{
-    widget.mouseUp (mouseEvent (widget, x, y, mods, clicks));
-}
-
-void click (SampleBrowserWidget& widget, int x, int y, juce::ModifierKeys mods = leftButton)
-{
-    press (widget, x, y, mods);
-    release (widget, x, y, mods);
-}
+using mousetest::click;
+using mousetest::leftButton;
+using mousetest::middleButton;
+using mousetest::press;
+using mousetest::release;
+using mousetest::rightButton;
 
 // The skin images the product's selector uses, a plain label background and
 // the DejaVu Sans typeface in the shared table.
@@ -186,7 +146,7 @@ TEST_F (BrowserWidget, NewWidgetShowsThePlaceholderAtRest)
     // The placeholder is painted, from the still label's left edge.
     auto blank = productWidget();
     blank.setText ({});
-    const auto ink = differenceBounds (painttest::render (widget), painttest::render (blank), labelZone);
+    const auto ink = painttest::differenceBounds (painttest::render (widget), painttest::render (blank), labelZone);
     EXPECT_FALSE (ink.isEmpty());
     EXPECT_GE (ink.getX(), 7);
     EXPECT_LE (ink.getX(), 9);
@@ -496,7 +456,7 @@ TEST_F (BrowserWidget, ExtraButtonIsAMarkedSquareThatLightsWhilePressed)
             reference.clear (square.reduced (1), fill);
             return reference;
         }();
-        const auto glyph = differenceBounds (image, plainSquare, square.reduced (1));
+        const auto glyph = painttest::differenceBounds (image, plainSquare, square.reduced (1));
         ASSERT_FALSE (glyph.isEmpty());
         EXPECT_NEAR (glyph.toFloat().getCentreX(), 268.0f, 1.5f);
         EXPECT_NEAR (glyph.toFloat().getCentreY(), 12.0f, 1.5f);
@@ -606,8 +566,8 @@ TEST_F (BrowserWidget, LabelScrollsOnlyWhenWiderThanItsRoom)
     fitsBlank.setText ({});
     SampleBrowserWidget overflowsBlank (5, 6, 7, overflows.getWidth() - 56, 24, 24, 12, false);
     overflowsBlank.setText ({});
-    const auto stillInk = differenceBounds (painttest::render (fits), painttest::render (fitsBlank), { 0, 0, fits.getWidth() - 56, 24 });
-    const auto movingInk = differenceBounds (painttest::render (overflows), painttest::render (overflowsBlank), { 0, 0, overflows.getWidth() - 56, 24 });
+    const auto stillInk = painttest::differenceBounds (painttest::render (fits), painttest::render (fitsBlank), { 0, 0, fits.getWidth() - 56, 24 });
+    const auto movingInk = painttest::differenceBounds (painttest::render (overflows), painttest::render (overflowsBlank), { 0, 0, overflows.getWidth() - 56, 24 });
     EXPECT_GE (stillInk.getX(), 7);
     EXPECT_LE (stillInk.getX(), 8);
     EXPECT_GE (movingInk.getX(), 12);
@@ -654,7 +614,7 @@ TEST_F (BrowserWidget, LongLabelEasesOutAndBackInThreeHundredTicks)
     auto blank = productWidget();
     blank.setText ({});
     const auto blankImage = painttest::render (blank);
-    const auto restInk = differenceBounds (atRest, blankImage, labelZone);
+    const auto restInk = painttest::differenceBounds (atRest, blankImage, labelZone);
     EXPECT_GE (restInk.getX(), 12);
     EXPECT_LE (restInk.getX(), 13);
     EXPECT_GE (restInk.getRight(), 190);
@@ -701,7 +661,7 @@ TEST_F (BrowserWidget, LongLabelEasesOutAndBackInThreeHundredTicks)
     auto halfWay = productWidget();
     halfWay.setText (text);
     SampleBrowserWidgetTestAccess::tick (halfWay, 150);
-    const auto halfInk = differenceBounds (painttest::render (halfWay), blankImage, labelZone);
+    const auto halfInk = painttest::differenceBounds (painttest::render (halfWay), blankImage, labelZone);
     EXPECT_LE (halfInk.getX(), 4); // cut by the clip
     EXPECT_NEAR (halfInk.getRight(), 184, 2);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SkinTestSupport.h"
+#include "support/SkinResourcesTestAccess.h"
 #include "support/Painting.h"
 
 #include "container/ResourceFile.h"
@@ -167,7 +168,7 @@ TEST (BundledSkin, ShipsAFontTheEditorUses)
 
 TEST (BundledSkin, TheEditorLoadsIt)
 {
-    qel::setGuiResourceFileOverride (bundledSkin);
+    GuiResourceFileTestAccess::set (bundledSkin);
     {
         skintest::TestProcessor processor;
         skintest::TestEditor editor (processor);
@@ -181,6 +182,6 @@ TEST (BundledSkin, TheEditorLoadsIt)
         for (const auto& p : { juce::Point<int> (0, 0), juce::Point<int> (editor.getWidth() - 1, editor.getHeight() - 1), juce::Point<int> (400, 300) })
             EXPECT_EQ (image.getPixelAt (p.x, p.y).getAlpha(), 255) << p.toString();
     }
-    qel::setGuiResourceFileOverride ({});
+    GuiResourceFileTestAccess::set ({});
     EXPECT_EQ (qel::openEditorCount, 0);
 }

@@ -35,7 +35,7 @@ namespace HostProcess
                            const juce::StringArray& wrapper = {}, int timeoutSeconds = 120);
 
 // Success: the host ran, exited with 0, printed "ok": true and hit no JUCE
-// assertion (its own or the plug-in's, both logged to stderr).
+// assertion (its own, or the plug-in's in the Debug build; both logged to stderr).
 [[nodiscard]] ::testing::AssertionResult succeeded (const HostRun& run);
 
 // The entry of a JSON array whose "name" property equals name (void if none).

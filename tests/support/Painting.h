@@ -59,6 +59,28 @@ inline int countDifferences (const juce::Image& a, const juce::Image& b, juce::R
     return count;
 }
 
+// The smallest rectangle holding every pixel of an area that differs (by more
+// than the tolerance in any channel) between two images of equal size; empty
+// when none does.
+inline juce::Rectangle<int> differenceBounds (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, int tolerance = 0)
+{
+    int left = area.getRight(), right = area.getX() - 1, top = area.getBottom(), bottom = area.getY() - 1;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (! sameColour (a.getPixelAt (x, y), b.getPixelAt (x, y), tolerance))
+            {
+                left = juce::jmin (left, x);
+                right = juce::jmax (right, x);
+                top = juce::jmin (top, y);
+                bottom = juce::jmax (bottom, y);
+            }
+
+    if (right < left)
+        return {};
+    return { left, top, right - left + 1, bottom - top + 1 };
+}
+
 // Source-over blend of a colour on an opaque pixel, as the renderer does it.
 inline juce::Colour blendOver (juce::Colour under, juce::Colour over)
 {

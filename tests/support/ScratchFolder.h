@@ -25,11 +25,13 @@ public:
     [[nodiscard]] juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
     [[nodiscard]] const juce::File& get() const { return folder; }
 
-    // Writes bytes to a file in the folder, replacing it. Not
-    // File::replaceWithData, which deletes the file for empty data.
+    // Writes bytes to a file in the folder (name may hold sub-folders, which
+    // are made), replacing it. Not File::replaceWithData, which deletes the
+    // file for empty data.
     juce::File write (const juce::String& name, const juce::MemoryBlock& bytes) const
     {
         auto f = file (name);
+        EXPECT_TRUE (f.getParentDirectory().createDirectory().wasOk()) << f.getFullPathName();
         f.deleteFile();
         juce::FileOutputStream out (f);
         EXPECT_TRUE (out.openedOk()) << f.getFullPathName();

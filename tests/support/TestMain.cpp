@@ -1,5 +1,6 @@
 // The one main of every test binary: a GUI initialiser for the whole run and a
-// logger that turns any JUCE assertion into a test failure (JUCE only logs them).
+// logger that turns any JUCE assertion into a test failure (JUCE only logs
+// them, and only in the Debug build, which logs them through this logger).
 #include <gtest/gtest.h>
 
 #include <juce_events/juce_events.h>
@@ -31,10 +32,22 @@ int main (int argc, char** argv)
     setenv ("JUCE_FONT_PATH", QUILLMAR_TEST_FONT_DIR, 1);
     setenv ("FONTCONFIG_FILE", QUILLMAR_TEST_FONTCONFIG_FILE, 1);
 #endif
+#if ! JUCE_WINDOWS
+    // The preset library keeps user banks in the local application-data
+    // folder: every test binary, and every host it starts, gets one of its
+    // own, so that no test reads or writes the user's presets. (Under Wine the
+    // folder lies in the test prefix inside the build tree.)
+    const auto dataHome = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getChildFile ("quillmar-test-data-" + juce::Uuid().toString());
+    setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
+#endif
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     FailOnAssertionLogger logger;
     juce::Logger::setCurrentLogger (&logger);
     const auto result = RUN_ALL_TESTS();
     juce::Logger::setCurrentLogger (nullptr);
+#if ! JUCE_WINDOWS
+    dataHome.deleteRecursively();
+#endif
     return result;
 }

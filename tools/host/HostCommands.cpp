@@ -8,6 +8,15 @@
 #include "tools/host/PluginEditorWindow.h"
 #include "tools/host/TestSignal.h"
 
+#include <thread>
+
+namespace juce
+{
+// The framework's one-message pump (defined in juce_events on every platform);
+// its public loops are compiled out without modal loops.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace HostCommands
 {
 namespace
@@ -437,6 +446,118 @@ juce::var decodeComponentState (const juce::MemoryBlock& hostState)
     return info;
 }
 
+// The preset the plug-in's saved state names, as "<bank> / <preset>" (empty
+// when it names none), and whether it is marked modified.
+struct NamedPreset
+{
+    juce::String program;
+    bool dirty = false;
+};
+
+NamedPreset namedPreset (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    const auto attributes = decodeComponentState (state)["componentXmlAttributes"];
+    NamedPreset named;
+
+    if (attributes.hasProperty ("presetBank") && attributes.hasProperty ("presetName"))
+        named.program = attributes["presetBank"].toString() + " / " + attributes["presetName"].toString();
+
+    named.dirty = attributes["presetDirty"].toString() == "1";
+    return named;
+}
+
+// Selects options.program as a host does, from the message thread or from a
+// thread of its own, and runs the message loop until the plug-in's state
+// names that program's preset, unmodified (the plug-in may apply a change
+// asked for on another thread later, on its message thread).
+bool selectProgram (juce::AudioPluginInstance& instance, const HostOptions& options, juce::String& error)
+{
+    if (options.program < 0)
+        return true;
+
+    if (options.program >= instance.getNumPrograms())
+    {
+        error = "The plug-in has no program " + juce::String (options.program);
+        return false;
+    }
+
+    const auto name = instance.getProgramName (options.program);
+
+    if (options.programFromThread)
+        std::thread ([&]
+                     { instance.setCurrentProgram (options.program); })
+            .join();
+    else
+        instance.setCurrentProgram (options.program);
+
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 30000.0;
+
+    for (;;)
+    {
+        const auto named = namedPreset (instance);
+
+        if (named.program == name && ! named.dirty)
+            return true;
+
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+        {
+            error = "Program " + juce::String (options.program) + " (" + name + ") was not applied; the state names \"" + named.program + "\"";
+            return false;
+        }
+
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::yield();
+    }
+}
+
+juce::var programNames (juce::AudioPluginInstance& instance)
+{
+    juce::Array<juce::var> names;
+
+    for (int i = 0; i < instance.getNumPrograms(); ++i)
+        names.add (instance.getProgramName (i));
+
+    return names;
+}
+
+// The programs command: the host's view of the plug-in's programs, and what
+// selecting one does to the parameters.
+int runPrograms (const HostOptions& options, juce::var& result)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    juce::String error;
+    Session session;
+
+    if (! OfflineRenderer::layoutFromName (options.layout, layout, error) || ! session.open (options, error) || ! OfflineRenderer::prepare (*session.instance, layout, options.sampleRate, options.blockSize, error))
+        return fail (result, options.command, error);
+
+    auto& instance = *session.instance;
+    auto object = makeResult (options.command);
+    object->setProperty ("numPrograms", instance.getNumPrograms());
+    object->setProperty ("programs", programNames (instance));
+    object->setProperty ("currentProgram", instance.getCurrentProgram());
+    object->setProperty ("valuesBefore", ParameterAccess::describeValues (instance));
+
+    if (options.program >= 0)
+    {
+        if (! selectProgram (instance, options, error))
+            return fail (result, options.command, error);
+
+        OfflineRenderer::processSilentBlock (instance, options.blockSize);
+        object->setProperty ("selected", options.program);
+        object->setProperty ("currentProgramAfter", instance.getCurrentProgram());
+        object->setProperty ("valuesAfter", ParameterAccess::describeValues (instance));
+    }
+
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    object->setProperty ("chunk", decodeComponentState (state));
+    result = juce::var (object.get());
+    return 0;
+}
+
 int runState (const HostOptions& options, juce::var& result)
 {
     juce::AudioProcessor::BusesLayout layout;
@@ -449,7 +570,7 @@ int runState (const HostOptions& options, juce::var& result)
     // call, so one block runs before its state is read.
     Session first;
 
-    if (! first.open (options, error) || ! OfflineRenderer::prepare (*first.instance, layout, options.sampleRate, options.blockSize, error) || ! applySettings (*first.instance, options, error))
+    if (! first.open (options, error) || ! OfflineRenderer::prepare (*first.instance, layout, options.sampleRate, options.blockSize, error) || ! selectProgram (*first.instance, options, error) || ! applySettings (*first.instance, options, error))
         return fail (result, options.command, error);
 
     OfflineRenderer::processSilentBlock (*first.instance, options.blockSize);
@@ -514,7 +635,9 @@ int runState (const HostOptions& options, juce::var& result)
     return 0;
 }
 
-// The editor command: a window, a deadline and an optional screenshot.
+// The editor command: a window, a deadline and an optional screenshot; with
+// a click, a screenshot before it, the click, a wait for the parameters to
+// change and a second screenshot once the window has settled.
 class EditorRun final : private juce::Timer
 {
 public:
@@ -537,6 +660,10 @@ public:
         if (! session.open (options, error))
             return finishWithError (error);
 
+        // A program is selected as a host does it, before the editor opens.
+        if (! selectProgram (*session.instance, options, error))
+            return finishWithError (error);
+
         window = std::make_unique<PluginEditorWindow> (*session.instance, [this]
                                                        { finish ("closed by the user"); });
 
@@ -550,10 +677,134 @@ public:
     }
 
 private:
+    enum class Stage
+    {
+        opening,
+        awaitingChange,
+        settling
+    };
+
+    // How long the plug-in may take to answer the click, and its window to
+    // show the answer: generous, since they only bound a run that fails.
+    static constexpr juce::uint32 changeTimeoutMs = 20000;
+    static constexpr juce::uint32 settleTimeoutMs = 20000;
+
     void timerCallback() override
     {
         stopTimer();
-        finish ("time is up");
+
+        if (stage == Stage::opening)
+        {
+            if (! options.clickGiven)
+                return finish ("time is up");
+
+            return clickOnce();
+        }
+
+        if (stage == Stage::awaitingChange)
+        {
+            const auto changed = ! sameValues (before["parameters"], ParameterAccess::describeValues (*session.instance));
+
+            if (changed || juce::Time::getMillisecondCounter() > deadline)
+            {
+                parametersChanged = changed;
+                stage = Stage::settling;
+                deadline = juce::Time::getMillisecondCounter() + settleTimeoutMs;
+            }
+
+            startTimer (50);
+            return;
+        }
+
+        // Settling: grabs until the window differs from before the click and
+        // two grabs in a row agree. The message loop runs between grabs, so
+        // that the plug-in can paint.
+        juce::String method, error;
+        window->redrawUnderWine();
+
+        if (! window->saveScreenshot (options.screenshotAfter, method, error))
+            return finishWithError (error);
+
+        const auto image = juce::ImageFileFormat::loadFrom (options.screenshotAfter);
+        const auto settled = image.isValid() && ! sameImage (image, beforeImage) && sameImage (image, lastImage);
+        lastImage = image;
+
+        if (settled || juce::Time::getMillisecondCounter() > deadline)
+        {
+            windowChanged = settled;
+            return finish (settled ? "settled after the click" : "the window did not settle after the click");
+        }
+
+        startTimer (100);
+    }
+
+    void clickOnce()
+    {
+        juce::String method, error;
+
+        if (! window->saveScreenshot (options.screenshot, method, error))
+            return finishWithError (error);
+
+        beforeShot = describeShot (options.screenshot, method);
+        beforeImage = juce::ImageFileFormat::loadFrom (options.screenshot);
+        before = describeInstance();
+
+        if (! window->sendClick ({ options.clickX, options.clickY }, clickMethod, error))
+            return finishWithError (error);
+
+        stage = Stage::awaitingChange;
+        deadline = juce::Time::getMillisecondCounter() + changeTimeoutMs;
+        startTimer (20);
+    }
+
+    // The program the host sees and every parameter's value.
+    juce::var describeInstance()
+    {
+        auto& instance = *session.instance;
+        auto* object = new juce::DynamicObject();
+        const auto program = instance.getCurrentProgram();
+        object->setProperty ("program", program);
+        object->setProperty ("programName", instance.getProgramName (program));
+        object->setProperty ("parameters", ParameterAccess::describeValues (instance));
+        return object;
+    }
+
+    static bool sameValues (const juce::var& a, const juce::var& b)
+    {
+        if (! a.isArray() || ! b.isArray() || a.size() != b.size())
+            return false;
+
+        for (int i = 0; i < a.size(); ++i)
+            if ((double) a[i]["value"] != (double) b[i]["value"])
+                return false;
+
+        return true;
+    }
+
+    static bool sameImage (const juce::Image& a, const juce::Image& b)
+    {
+        if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+            return false;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    }
+
+    static juce::var describeShot (const juce::File& file, const juce::String& method)
+    {
+        auto* shot = new juce::DynamicObject();
+        shot->setProperty ("file", file.getFullPathName());
+        shot->setProperty ("method", method);
+        shot->setProperty ("saved", file.existsAsFile());
+        const auto image = juce::ImageFileFormat::loadFrom (file);
+        shot->setProperty ("width", image.getWidth());
+        shot->setProperty ("height", image.getHeight());
+        shot->setProperty ("uniform", isUniform (image));
+        return shot;
     }
 
     void finishWithError (const juce::String& error)
@@ -584,23 +835,28 @@ private:
 
         auto code = 0;
 
-        if (options.screenshot != juce::File())
+        if (options.clickGiven && ! before.isVoid())
+        {
+            object->setProperty ("screenshot", beforeShot);
+            object->setProperty ("before", before);
+            object->setProperty ("after", describeInstance());
+            object->setProperty ("screenshotAfter", describeShot (options.screenshotAfter, "settled grab"));
+
+            auto* clickInfo = new juce::DynamicObject();
+            clickInfo->setProperty ("x", options.clickX);
+            clickInfo->setProperty ("y", options.clickY);
+            clickInfo->setProperty ("method", clickMethod);
+            clickInfo->setProperty ("parametersChanged", parametersChanged);
+            clickInfo->setProperty ("windowChanged", windowChanged);
+            object->setProperty ("click", clickInfo);
+        }
+        else if (options.screenshot != juce::File())
         {
             juce::String method, error;
-            auto* shot = new juce::DynamicObject();
-            shot->setProperty ("file", options.screenshot.getFullPathName());
             const auto saved = window->saveScreenshot (options.screenshot, method, error);
-            shot->setProperty ("method", method);
-            shot->setProperty ("saved", saved);
+            auto shot = describeShot (options.screenshot, method);
 
-            if (saved)
-            {
-                const auto image = juce::ImageFileFormat::loadFrom (options.screenshot);
-                shot->setProperty ("width", image.getWidth());
-                shot->setProperty ("height", image.getHeight());
-                shot->setProperty ("uniform", isUniform (image));
-            }
-            else
+            if (! saved)
             {
                 object->setProperty ("ok", false);
                 object->setProperty ("error", error);
@@ -645,6 +901,14 @@ private:
     std::function<void (const juce::var&, int)> onFinished;
     Session session;
     std::unique_ptr<PluginEditorWindow> window;
+
+    Stage stage = Stage::opening;
+    juce::uint32 deadline = 0;
+    juce::var before, beforeShot;
+    juce::Image beforeImage, lastImage;
+    juce::String clickMethod;
+    bool parametersChanged = false;
+    bool windowChanged = false;
 };
 } // namespace
 
@@ -660,6 +924,8 @@ int run (const HostOptions& options, juce::var& result)
         return runRender (options, result);
     if (options.command == "state")
         return runState (options, result);
+    if (options.command == "programs")
+        return runPrograms (options, result);
     if (options.command == "play")
         return runPlay (options, result);
 

@@ -1,0 +1,200 @@
+// The bank file format: entry names, the meta object, reading presets through
+// the cache and writing whole banks.
+#include "presets/BankFile.h"
+
+#include "container/ResourceWriter.h"
+#include "presets/SharedBanks.h"
+
+namespace qel
+{
+namespace
+{
+// Arrays and objects nest no deeper than maxDepth. Brackets inside strings do
+// not count; an escaped quote does not end a string. Malformed text may pass
+// here: the parser rejects it, and only its recursion depth matters here.
+bool nestsWithin (const char* text, size_t size, int maxDepth)
+{
+    int depth = 0;
+    bool inString = false;
+
+    for (size_t i = 0; i < size; ++i)
+    {
+        const auto c = text[i];
+
+        if (inString)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+        {
+            inString = true;
+        }
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > maxDepth)
+                return false;
+        }
+        else if (c == ']' || c == '}')
+        {
+            --depth;
+        }
+    }
+
+    return true;
+}
+} // namespace
+
+juce::String presetEntryName (int index)
+{
+    return "preset_" + juce::String (index).paddedLeft ('0', 3);
+}
+
+bool openBankContainer (Bank& bank, const juce::File& file, juce::String& error)
+{
+    bank.container.limits.maxEntryBytes = BankFormat::maxMetaBytes;
+    bank.container.limits.maxKeyNumberBytes = BankFormat::maxKeyNumberBytes;
+    bank.container.limits.maxSignedBytes = BankFormat::maxSignedBytes;
+    return bank.container.open (file, error);
+}
+
+juce::MemoryBlock readBankEntry (Bank& bank, const juce::String& entryName, const juce::String& keyText, juce::uint64 maxBytes)
+{
+    // The entry kind's bound applies to this read only; the container's other
+    // bounds stay as openBankContainer set them.
+    const auto previous = bank.container.limits.maxEntryBytes;
+    bank.container.limits.maxEntryBytes = juce::jmin (previous, maxBytes);
+    auto data = bank.container.readEntry (entryName, keyText);
+    bank.container.limits.maxEntryBytes = previous;
+    return data;
+}
+
+juce::var parseBankJson (const juce::MemoryBlock& data)
+{
+    const auto* text = static_cast<const char*> (data.getData());
+    const auto size = data.getSize();
+
+    if (size == 0 || size > (size_t) std::numeric_limits<int>::max() || ! juce::CharPointer_UTF8::isValidString (text, (int) size) || ! nestsWithin (text, size, BankFormat::maxJsonDepth))
+        return {};
+
+    juce::var parsed;
+    if (juce::JSON::parse (juce::String::fromUTF8 (text, (int) size), parsed).failed())
+        return {};
+    return parsed;
+}
+
+juce::MemoryBlock bankJsonBytes (const juce::var& value)
+{
+    const auto text = juce::JSON::toString (value, true, 15);
+    const auto utf8 = text.toUTF8();
+    return { utf8.getAddress(), utf8.sizeInBytes() - 1 };
+}
+
+void loadBankIndex (const juce::var& meta, Bank& bank)
+{
+    bank.presets.clear();
+    bank.presets.minimiseStorageOverheads();
+    bank.cache.clear();
+    bank.cache.minimiseStorageOverheads();
+    bank.folders.clear();
+    bank.folders.minimiseStorageOverheads();
+
+    if (const auto* names = meta["preset_names"].getArray())
+    {
+        bank.presets.ensureStorageAllocated (names->size());
+        bank.cache.ensureStorageAllocated (names->size());
+
+        for (int i = 0; i < names->size(); ++i)
+        {
+            bank.presets.add ({ names->getReference (i).toString(), presetEntryName (i) });
+            bank.cache.add (juce::var());
+        }
+    }
+
+    if (const auto* folders = meta["folder_names"].getArray())
+        for (const auto& folder : *folders)
+            bank.folders.addIfNotAlreadyThere (folder.toString());
+}
+
+//==============================================================================
+juce::var SharedBanks::readPreset (Bank& bank, int presetIndex) const
+{
+    if (! juce::isPositiveAndBelow (presetIndex, bank.presets.size()))
+        return {};
+
+    if (isJsonObject (bank.cache.getReference (presetIndex)))
+        return bank.cache.getReference (presetIndex);
+
+    const auto data = readBankEntry (bank, bank.presets.getReference (presetIndex).entryName, bankPublicKey, BankFormat::maxPresetBytes);
+    auto value = parseBankJson (data);
+
+    if (! isJsonObject (value))
+        return {};
+
+    bank.cache.set (presetIndex, value);
+    return value;
+}
+
+juce::var SharedBanks::getPresetParams (int bankIndex, int presetIndex) const
+{
+    auto* bank = banks[bankIndex];
+    if (bank == nullptr)
+        return {};
+
+    const auto preset = readPreset (*bank, presetIndex);
+    if (! isJsonObject (preset))
+        return {};
+
+    return preset.getProperty ("params", juce::var());
+}
+
+bool SharedBanks::writeBank (Bank& bank, juce::String& error) const
+{
+    // Every preset first, while the entry names still describe the current
+    // file: presets that are not cached are read through them.
+    const auto count = bank.presets.size();
+    juce::Array<juce::var> parsed;
+    parsed.ensureStorageAllocated (count);
+    for (int i = 0; i < count; ++i)
+        parsed.add (readPreset (bank, i));
+
+    juce::StringArray newEntryNames;
+    juce::Array<juce::var> names;
+    for (int i = 0; i < count; ++i)
+    {
+        newEntryNames.add (presetEntryName (i));
+        names.add (bank.presets.getReference (i).name);
+    }
+
+    juce::DynamicObject::Ptr meta (new juce::DynamicObject());
+    meta->setProperty ("display_name", bank.displayName);
+    meta->setProperty ("version", 1);
+    meta->setProperty ("preset_names", names);
+    if (! bank.folders.isEmpty())
+    {
+        juce::Array<juce::var> folders;
+        for (const auto& folder : bank.folders)
+            folders.add (folder);
+        meta->setProperty ("folder_names", folders);
+    }
+
+    juce::Array<ResourceItem> items;
+    items.ensureStorageAllocated (count + 1);
+    items.add ({ BankFormat::metaEntryName, BankFormat::metaEntryType, bankJsonBytes (juce::var (meta.get())) });
+    for (int i = 0; i < count; ++i)
+        items.add ({ newEntryNames[i], BankFormat::presetEntryType, bankJsonBytes (parsed.getReference (i)) });
+
+    if (! writeResourceFile (bank.file, items, error))
+        return false;
+
+    // Only now does the file hold the new numbering.
+    for (int i = 0; i < count; ++i)
+        bank.presets.getReference (i).entryName = newEntryNames[i];
+
+    juce::String ignored;
+    juce::ignoreUnused (openBankContainer (bank, bank.file, ignored));
+    return true;
+}
+} // namespace qel

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "presets/Bank.h"
+
+// The content of a bank file: a QELRES container with one meta entry
+// "__PRESET_META__" (type 2, a JSON object naming the bank, its presets and
+// folders) and one entry per preset (type 5, "preset_000", "preset_001", ...,
+// each a JSON object or the text "null"). A signed factory bank also has a
+// "__SIG__" entry, which the library never writes.
+//
+// Bank files come from anywhere (users import them), so every read of one goes
+// through the bounds below, set before the first byte of the bank is read: a
+// small hostile file cannot make the reader inflate without end, run long
+// big-number arithmetic, or recurse without end in the JSON parser. Files
+// that the library writes lie far inside these bounds.
+namespace qel
+{
+namespace BankFormat
+{
+inline constexpr const char* metaEntryName = "__PRESET_META__";
+inline constexpr juce::uint32 metaEntryType = 2;
+inline constexpr juce::uint32 presetEntryType = 5;
+
+// An entry larger than this, stored or inflated, reads as missing. The meta of
+// a bank of 100,000 presets is about 4 MiB; one preset about 300 bytes.
+inline constexpr juce::uint64 maxMetaBytes = (juce::uint64) 8 << 20;
+inline constexpr juce::uint64 maxPresetBytes = (juce::uint64) 64 << 10;
+
+// A wrapped content key or a signature number wider than this is refused
+// unparsed: with the 2048-bit bank key both are at most 256 bytes.
+inline constexpr size_t maxKeyNumberBytes = 1024;
+
+// What the signature check of a bank may hash in all.
+inline constexpr juce::uint64 maxSignedBytes = (juce::uint64) 64 << 20;
+
+// JSON nested deeper than this (arrays and objects) is not parsed. A preset
+// is two levels deep, the meta object two.
+inline constexpr int maxJsonDepth = 32;
+} // namespace BankFormat
+
+// "preset_" and the index in decimal, padded with "0" to at least three
+// digits: 0 gives "preset_000", 42 "preset_042", 1000 "preset_1000".
+[[nodiscard]] juce::String presetEntryName (int index);
+
+// Opens a bank's container on file with the bank read bounds. The
+// ResourceFile::open result and message.
+[[nodiscard]] bool openBankContainer (Bank& bank, const juce::File& file, juce::String& error);
+
+// Reads an entry of a bank's container within the bounds for that kind of
+// entry (the meta or a preset): empty for every failure.
+[[nodiscard]] juce::MemoryBlock readBankEntry (Bank& bank, const juce::String& entryName,
+                                               const juce::String& keyText, juce::uint64 maxBytes);
+
+// True for a JSON object (juce::var counts arrays as objects too).
+[[nodiscard]] inline bool isJsonObject (const juce::var& value) { return value.getDynamicObject() != nullptr; }
+
+// Parses bank JSON: void when the data is empty, not UTF-8, nested deeper than
+// BankFormat::maxJsonDepth or not valid JSON.
+[[nodiscard]] juce::var parseBankJson (const juce::MemoryBlock& data);
+
+// The single-line JSON text of a value (at most 15 decimal places) as UTF-8
+// bytes without terminating zero, as every entry is written.
+[[nodiscard]] juce::MemoryBlock bankJsonBytes (const juce::var& value);
+
+// Rebuilds a bank's presets, cache and folders from a meta object: one preset
+// per element of "preset_names" (each element as text), numbered in order; the
+// folders of "folder_names" without duplicates. A meta without usable lists
+// gives an empty bank; nothing fails.
+void loadBankIndex (const juce::var& meta, Bank& bank);
+} // namespace qel

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "presets/SharedBanks.h"
+
+#include <atomic>
+
+namespace qel
+{
+// The current preset of one preset host: its two names identify it; the two
+// indices are a cache, found again from the names whenever they no longer
+// name a bank and preset of exactly those names. The names may name nothing
+// (after a state restore, or after the preset was deleted): they remain, and
+// the indices are -1. Message thread only.
+struct PresetSelection
+{
+    SharedBanks* store = nullptr;
+    juce::String bankName;   // empty: no current preset
+    juce::String presetName; // folder path and name; empty: none
+    int bankIndex = -1;
+    int presetIndex = -1;
+
+    // The names of bank b and its preset p; both cleared (indices -1) when
+    // either is out of range.
+    void setCurrentByIndex (int b, int p);
+    // Stores both names and finds their indices.
+    void setCurrentByNames (const juce::String& bank, const juce::String& preset);
+    // Keeps the cached indices while they still name these names, else finds
+    // them again (-1, -1 when no bank holds the preset).
+    void resolveCurrent();
+};
+
+// One host program: a preset of a bank, by names.
+struct ProgramEntry
+{
+    juce::String bankName;
+    juce::String presetName;
+};
+
+// The programs a plug-in host sees: one per preset of every bank, built once
+// when the instance joins the library and never changed afterwards, so that a
+// host's program numbers stay valid. Built on the message thread; afterwards
+// the entries are only read, from any thread.
+struct ProgramList
+{
+    juce::Array<ProgramEntry> entries;
+    // The last program index found for the current preset; read by the
+    // plug-in host from any thread.
+    std::atomic<int> lastIndex { 0 };
+
+    void buildProgramList (const SharedBanks& store);
+
+    // The first entry naming bank b's preset p; -1 when b or p is negative or
+    // no entry names them.
+    [[nodiscard]] int findProgramIndex (const SharedBanks& store, int b, int p) const;
+    // As the host's currentProgramIndex: the current preset's program, kept
+    // in lastIndex; lastIndex when the current preset is not in the list.
+    [[nodiscard]] int findCurrentProgramIndex (const SharedBanks& store, PresetSelection& selection);
+    // "<bank> / <preset>", or an empty String out of range.
+    [[nodiscard]] juce::String programEntryName (int index) const;
+    // The bank and preset that entry index names now; false when out of range
+    // or not found.
+    [[nodiscard]] bool lookupProgram (const SharedBanks& store, int index, int& bank, int& preset) const;
+};
+} // namespace qel
