@@ -22,6 +22,13 @@ foreach(_lib png16 jpeg)
     endif()
 endforeach()
 
+# The container layer finds zlib with find_package: make that the same static
+# library, not the DLL's import library beside it (both define every zlib
+# function, and the programs that link the two fail).
+set(ZLIB_LIBRARY "${_sysroot}/lib/libz.a" CACHE FILEPATH "zlib, static, as the image libraries link it" FORCE)
+set(ZLIB_LIBRARY_RELEASE "${_sysroot}/lib/libz.a" CACHE FILEPATH "zlib, static, as the image libraries link it" FORCE)
+set(ZLIB_INCLUDE_DIR "${_sysroot}/include" CACHE PATH "zlib's headers" FORCE)
+
 # Linked by everything that links the product, after the product library, so
 # that JUCE's PNG and JPEG loaders and its zip streams resolve against them.
 add_library(quillmar_windows_system_libs INTERFACE)
