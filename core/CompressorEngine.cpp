@@ -165,9 +165,9 @@ struct VariMuSettings final
     float attack, release;               // the set coefficients c
     float attackSlowing, releaseSlowing; // (1 - c) (1 - variMuSlowedStep) of each
     // w = 1 - t, the step's distance from the set times, as a function of
-    // log10 of the envelope: wOffset + wSlope log10 (env) before it is limited
-    // to 0 to 1, and wSilent for a silent envelope.
-    double wOffset, wSlope;
+    // log10 of the envelope: wOffset - (20 / 24) log10 (env) before it is
+    // limited to 0 to 1, and wSilent for a silent envelope.
+    double wOffset;
     float wSilent;
 };
 
@@ -181,7 +181,6 @@ VariMuSettings variMuSettings (float threshold, float ratio, float attack, float
              (1.0f - attack) * slowing,
              (1.0f - release) * slowing,
              1.0 + static_cast<double> (threshold) / static_cast<double> (variMuRangeDb),
-             -20.0 / static_cast<double> (variMuRangeDb),
              1.0f - silentT };
 }
 
@@ -193,23 +192,32 @@ VariMuSettings variMuSettings (float threshold, float ratio, float attack, float
 // step (amplitudeToDbLowLatency of it) in envDb.
 //
 // The step waits for the logarithm of the step before, so it is written for
-// the shortest path from env to env: t comes as w = 1 - t straight from the
-// logarithm's parts in double precision (which is also nearer the exact
-// value than t from the level rounded to float), c' as c + (1 - c) 0.75 w,
-// and the choice between attack and release is made before, from values at
-// hand. w enters c' scaled by 1 - c (a thousandth or less), so c' is the
-// float the formula above gives, and the envelope step itself is exactly
-// the one-pole step with c'.
+// the shortest path from env to env. w = 1 - t enters c' = c + (1 - c) 0.75 w
+// scaled by 1 - c, a thousandth or less, so an error in w far below 1e-4
+// leaves c' the float the formula above gives: w is computed in float from
+// the logarithm's reduction (its remainder r to 1e-7 and the series to r^3,
+// good to about 1e-7 in w), beside the faithful level for the gain computer,
+// instead of after it. The choice between attack and release is made from
+// values at hand, and the envelope step is exactly the one-pole step with c'.
 forcedinline float variMuStep (float& env, float x, const VariMuSettings& settings, float& envDb) noexcept
 {
     const auto s = (x * variMuShaping + 1.0f) * x;
-    const auto log10Env = FaithfulMath::log10LowLatencyParts (env);
-    envDb = 20.0f * static_cast<float> (log10Env.head + log10Env.r * log10Env.series);
+    const auto reduction = FaithfulMath::log10Reduction (env);
 
+    // The level, as amplitudeToDbLowLatency gives it.
+    const auto parts = FaithfulMath::log10Parts (reduction);
+    envDb = 20.0f * static_cast<float> (parts.head + parts.r * parts.series);
+
+    // w = wOffset + wSlope log10 (env), with log10 (env) = head + r series.
+    constexpr auto wSlope = -20.0 / static_cast<double> (variMuRangeDb);
+    constexpr auto q1 = static_cast<float> (wSlope * FaithfulMath::log10SeriesCoefficients[0]);
+    constexpr auto q2 = static_cast<float> (wSlope * FaithfulMath::log10SeriesCoefficients[1]);
+    constexpr auto q3 = static_cast<float> (wSlope * FaithfulMath::log10SeriesCoefficients[2]);
+    const auto wHead = static_cast<float> (settings.wOffset + wSlope * parts.head);
+    const auto r = FaithfulMath::log10ReductionRemainder (reduction);
+    const auto wOfEnvelope = wHead + r * ((q1 + q2 * r) + (r * r) * q3);
     const auto loud = env > silenceAmplitude;
-    const auto offset = loud ? settings.wOffset + settings.wSlope * log10Env.head : static_cast<double> (settings.wSilent);
-    const auto slope = loud ? settings.wSlope * log10Env.r : 0.0;
-    const auto w = static_cast<float> (std::min (std::max (offset + slope * log10Env.series, 0.0), 1.0));
+    const auto w = std::min (std::max (loud ? wOfEnvelope : settings.wSilent, 0.0f), 1.0f);
 
     const auto rising = s > env;
     const auto c = rising ? settings.attack : settings.release;
@@ -573,7 +581,7 @@ float CompressorEngine::detectMono (float x) noexcept
 
 //==============================================================================
 // The block path (processBlock) computes exactly what processSample computes,
-// with the same kernels, but runs each stage of a chunk of at most 64 samples
+// with the same kernels, but runs each stage of a chunk of at most 256 samples
 // as its own loop over local copies of the state it needs: nothing written
 // inside a loop can alias the state, so the state stays in registers, and the
 // stages without recursion (peaks, levels, gain computer, gain) have no
@@ -585,7 +593,7 @@ float CompressorEngine::detectMono (float x) noexcept
 // what each stage leaves for the next.
 struct CompressorEngine::Chunk final
 {
-    static constexpr int capacity = 64;
+    static constexpr int capacity = 256;
 
     float* left;  // the chunk's part of the channels, processed in place;
     float* right; // the same pointer as left for a mono channel
@@ -595,7 +603,7 @@ struct CompressorEngine::Chunk final
     float makeup[capacity];                            // smoothed makeup gain
     float value[capacity];                             // detector value, before the envelope
     float envelope[capacity];                          // envelope of the current mode
-    float ratioInForce[capacity];                      // ratio for the gain computer
+    float ratioInForce[capacity];                      // Vari-Mu: ratio for the gain computer
     float levelDb[capacity];                           // level of the envelope in dB
     float gainChange[capacity];                        // the gain computer's result in dB
     float outLeft[capacity], outRight[capacity];       // the output before it goes to the channels
@@ -603,15 +611,47 @@ struct CompressorEngine::Chunk final
 
 namespace
 {
-// The largest max(|l|, |r|) of count pairs of raw input, starting from peak.
-// A sample the engine takes as silence counts as silence here too, so the
-// input meter never shows an infinity or a level no signal has.
-forcedinline float largestMagnitude (const float* l, const float* r, int count, float peak) noexcept
+// The extreme of count values and start by keep (std::max or std::min),
+// with four running extremes side by side so that they do not wait for each
+// other. The block's peaks (never negative) and smallest gain change (never
+// positive, and a -0 never replaces the +0 the block starts from) come out
+// the same in any order, so this gives exactly the one-by-one result.
+template <typename Keep>
+forcedinline float extremeOf (const float* values, int count, float start, Keep keep) noexcept
+{
+    float running[4] { start, start, start, start };
+    int i = 0;
+
+    for (; i + 4 <= count; i += 4)
+        for (int j = 0; j < 4; ++j)
+            running[j] = keep (running[j], values[i + j]);
+
+    for (; i < count; ++i)
+        running[0] = keep (running[0], values[i]);
+
+    return keep (keep (running[0], running[1]), keep (running[2], running[3]));
+}
+
+forcedinline float larger (float a, float b) noexcept
+{
+    return std::max (a, b);
+}
+
+forcedinline float smaller (float a, float b) noexcept
+{
+    return std::min (a, b);
+}
+
+// The largest max(|l|, |r|) of count pairs of raw input, starting from peak;
+// peaks is room for count values. A sample the engine takes as silence
+// counts as silence here too, so the input meter never shows an infinity or a
+// level no signal has.
+forcedinline float largestMagnitude (const float* l, const float* r, float* peaks, int count, float peak) noexcept
 {
     for (int i = 0; i < count; ++i)
-        peak = std::max (peak, peakOf (usableInput (l[i]), usableInput (r[i])));
+        peaks[i] = peakOf (usableInput (l[i]), usableInput (r[i]));
 
-    return peak;
+    return extremeOf (peaks, count, peak, larger);
 }
 
 // The smoothed input gain applied to count pairs; gain is the smoothed value,
@@ -673,39 +713,50 @@ forcedinline void peakValues (const float* l, const float* r, float* value, int 
 // Analytic detection: hilbertEnvelope of both channels, the larger per pair.
 // The four all-pass chains (left A, left B, right A, right B) run side by side
 // as the four lanes of one vector register; every lane computes exactly what
-// hilbertEnvelope computes, so the result is the same bit for bit.
-forcedinline void analyticValues (HilbertPair& pairLeft, HilbertPair& pairRight, const float* l, const float* r,
-                                  float* value, int count) noexcept
+// hilbertEnvelope computes, so the result is the same bit for bit. The state
+// stays in registers while a chunk runs: made from the pairs, a step per pair
+// of samples, stored back.
+struct AnalyticLanes final
 {
-    constexpr int lanes = 4;
+    static constexpr int lanes = 4;
+
+    HilbertPair& pairLeft;
+    HilbertPair& pairRight;
     alignas (16) float coefficient[4][lanes], s1[4][lanes], s2[4][lanes];
-    HilbertPair* pairs[2] { &pairLeft, &pairRight };
+    float delayedLeft, delayedRight;
+    Lanes c[4], state1[4], state2[4];
 
-    for (int k = 0; k < 4; ++k)
-        for (int lane = 0; lane < lanes; ++lane)
-        {
-            const auto& section = pairs[lane / 2]->sections[k + 4 * (lane % 2)];
-            coefficient[k][lane] = section.coefficient;
-            s1[k][lane] = section.s1;
-            s2[k][lane] = section.s2;
-        }
-
-    auto delayedLeft = pairLeft.delayedA, delayedRight = pairRight.delayedA;
-
-    if constexpr (Lanes::size() == lanes)
+    forcedinline AnalyticLanes (HilbertPair& left, HilbertPair& right) noexcept
+        : pairLeft (left), pairRight (right), delayedLeft (left.delayedA), delayedRight (right.delayedA)
     {
-        Lanes c[4], state1[4], state2[4];
         for (int k = 0; k < 4; ++k)
-        {
-            c[k] = Lanes::fromRawArray (coefficient[k]);
-            state1[k] = Lanes::fromRawArray (s1[k]);
-            state2[k] = Lanes::fromRawArray (s2[k]);
-        }
+            for (int lane = 0; lane < lanes; ++lane)
+            {
+                const auto& section = pairOf (lane).sections[k + 4 * (lane % 2)];
+                coefficient[k][lane] = section.coefficient;
+                s1[k][lane] = section.s1;
+                s2[k][lane] = section.s2;
+            }
 
-        for (int i = 0; i < count; ++i)
+        if constexpr (Lanes::size() == lanes)
+            for (int k = 0; k < 4; ++k)
+            {
+                c[k] = Lanes::fromRawArray (coefficient[k]);
+                state1[k] = Lanes::fromRawArray (s1[k]);
+                state2[k] = Lanes::fromRawArray (s2[k]);
+            }
+    }
+
+    forcedinline HilbertPair& pairOf (int lane) noexcept { return lane < 2 ? pairLeft : pairRight; }
+
+    // The detector value of the pair (l, r).
+    forcedinline float step (float l, float r) noexcept
+    {
+        alignas (16) float out[lanes] { l, l, r, r };
+
+        if constexpr (Lanes::size() == lanes)
         {
-            alignas (16) float input[lanes] { l[i], l[i], r[i], r[i] };
-            auto u = Lanes::fromRawArray (input);
+            auto u = Lanes::fromRawArray (out);
 
             for (int k = 0; k < 4; ++k)
             {
@@ -715,52 +766,58 @@ forcedinline void analyticValues (HilbertPair& pairLeft, HilbertPair& pairRight,
                 u = y;
             }
 
-            alignas (16) float out[lanes];
             u.copyToRawArray (out);
-            const auto pl = delayedLeft, pr = delayedRight;
-            delayedLeft = out[0];
-            delayedRight = out[2];
-            value[i] = std::max (std::sqrt (out[1] * out[1] + pl * pl), std::sqrt (out[3] * out[3] + pr * pr));
         }
-
-        for (int k = 0; k < 4; ++k)
+        else
         {
-            state1[k].copyToRawArray (s1[k]);
-            state2[k].copyToRawArray (s2[k]);
-        }
-    }
-    else
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            float u[lanes] { l[i], l[i], r[i], r[i] };
-
             for (int k = 0; k < 4; ++k)
                 for (int lane = 0; lane < lanes; ++lane)
                 {
-                    const auto y = coefficient[k][lane] * u[lane] + s1[k][lane];
+                    const auto y = coefficient[k][lane] * out[lane] + s1[k][lane];
                     s1[k][lane] = s2[k][lane];
-                    s2[k][lane] = coefficient[k][lane] * y - u[lane];
-                    u[lane] = y;
+                    s2[k][lane] = coefficient[k][lane] * y - out[lane];
+                    out[lane] = y;
                 }
-
-            const auto pl = delayedLeft, pr = delayedRight;
-            delayedLeft = u[0];
-            delayedRight = u[2];
-            value[i] = std::max (std::sqrt (u[1] * u[1] + pl * pl), std::sqrt (u[3] * u[3] + pr * pr));
         }
+
+        const auto pl = delayedLeft, pr = delayedRight;
+        delayedLeft = out[0];
+        delayedRight = out[2];
+        return std::max (std::sqrt (out[1] * out[1] + pl * pl), std::sqrt (out[3] * out[3] + pr * pr));
     }
 
-    for (int k = 0; k < 4; ++k)
-        for (int lane = 0; lane < lanes; ++lane)
-        {
-            auto& section = pairs[lane / 2]->sections[k + 4 * (lane % 2)];
-            section.s1 = s1[k][lane];
-            section.s2 = s2[k][lane];
-        }
+    // Writes the state back to the pairs.
+    forcedinline void store() noexcept
+    {
+        if constexpr (Lanes::size() == lanes)
+            for (int k = 0; k < 4; ++k)
+            {
+                state1[k].copyToRawArray (s1[k]);
+                state2[k].copyToRawArray (s2[k]);
+            }
 
-    pairLeft.delayedA = delayedLeft;
-    pairRight.delayedA = delayedRight;
+        for (int k = 0; k < 4; ++k)
+            for (int lane = 0; lane < lanes; ++lane)
+            {
+                auto& section = pairOf (lane).sections[k + 4 * (lane % 2)];
+                section.s1 = s1[k][lane];
+                section.s2 = s2[k][lane];
+            }
+
+        pairLeft.delayedA = delayedLeft;
+        pairRight.delayedA = delayedRight;
+    }
+};
+
+forcedinline void analyticValues (HilbertPair& pairLeft, HilbertPair& pairRight, const float* l, const float* r,
+                                  float* value, int count) noexcept
+{
+    AnalyticLanes analytic (pairLeft, pairRight);
+
+    for (int i = 0; i < count; ++i)
+        value[i] = analytic.step (l[i], r[i]);
+
+    analytic.store();
 }
 
 // The K-weighted peak of the Loudness detection, with the filters run on
@@ -833,12 +890,22 @@ forcedinline void optoEnvelopes (float& fastState, float& slowState, float attac
 // dependency from sample to sample (so that they vectorise): the gain change
 // of each level, its linear gain (10^0 is exactly 1, the power is formed and
 // not used), the output pair.
-forcedinline void gainsAndOutputs (const float* levelDb, const float* ratioInForce, float threshold, float knee,
-                                   const float* gainedLeft, const float* gainedRight, const float* makeup,
+// ratioInForce holds the ratio of each sample (Vari-Mu), or is null when the
+// ratio is the same for all (every other mode).
+forcedinline void gainsAndOutputs (const float* levelDb, const float* ratioInForce, float ratio, float threshold,
+                                   float knee, const float* gainedLeft, const float* gainedRight, const float* makeup,
                                    float* gainChanges, float* outLeft, float* outRight, int count) noexcept
 {
-    for (int i = 0; i < count; ++i)
-        gainChanges[i] = gainChange (levelDb[i], threshold, ratioInForce[i], knee);
+    if (ratioInForce != nullptr)
+    {
+        for (int i = 0; i < count; ++i)
+            gainChanges[i] = gainChange (levelDb[i], threshold, ratioInForce[i], knee);
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+            gainChanges[i] = gainChange (levelDb[i], threshold, ratio, knee);
+    }
 
     for (int i = 0; i < count; ++i)
     {
@@ -886,7 +953,7 @@ forcedinline void CompressorEngine::computeDetectorValues (Chunk& chunk) noexcep
 }
 
 // The envelope of each detector value of the chunk for the modes other than
-// Vari-Mu, and the ratio in force, which for them is the setting.
+// Vari-Mu (their ratio in force is the setting).
 forcedinline void CompressorEngine::computeEnvelopes (Chunk& chunk) noexcept
 {
     switch (detectorMode)
@@ -904,37 +971,24 @@ forcedinline void CompressorEngine::computeEnvelopes (Chunk& chunk) noexcept
             preciseEnvelopes (envPrecise, attackCoef, releaseCoef, chunk.value, chunk.envelope, chunk.count);
             break;
     }
-
-    std::fill (chunk.ratioInForce, chunk.ratioInForce + chunk.count, ratio);
 }
 
-// Vari-Mu: the envelope, the ratio in force, the level, the gain and the
-// output of the chunk in one loop. Its envelope step needs the level of the
-// envelope it starts from, so every step waits for a logarithm of the one
-// before: a dependency chain, which the step keeps short (see variMuStep).
-// The gain of sample i needs the level of the envelope after step i, which is
-// the level step i + 1 starts from (the same kernel on the same value): it is
-// taken from there and the gain stage of sample i runs in step i + 1, in the
-// time the step waits for its chain. So does the detection: detectorValueOf
+// Vari-Mu: the envelope, the ratio in force and the level of the chunk in
+// one loop. Its envelope step needs the level of the envelope it starts from,
+// so every step waits for a logarithm of the one before: a dependency chain,
+// which the step keeps short (see variMuStep), and which is all the loop
+// waits for. The detection runs beside it in the same loop: detectorValueOf
 // (i) gives the detector value of sample i, working on local copies of the
-// detector's state (or, for the Analytic type, reading what the vector stage
-// took beforehand).
+// detector's state. The gain of sample i needs the level of the envelope
+// after step i, which is the level step i + 1 starts from (the same kernel on
+// the same value), so it is taken from there; the gain stage then runs over
+// the chunk as in the other modes.
 template <typename DetectorValueOf>
-forcedinline void CompressorEngine::variMuEnvelopesAndGains (Chunk& chunk, DetectorValueOf&& detectorValueOf) noexcept
+forcedinline void CompressorEngine::variMuEnvelopes (Chunk& chunk, DetectorValueOf&& detectorValueOf) noexcept
 {
     auto env = envVariMu, currentRatio = variMuCurrentRatio;
     const auto settings = variMuSettings (variMuThreshold, variMuRatio, attackCoef, releaseCoef);
-    const auto threshold = thresholdDb, knee = kneeDb;
     const auto count = chunk.count;
-
-    const auto gainStage = [&chunk, threshold, knee] (int i, float levelDb)
-    {
-        const auto g = gainChange (levelDb, threshold, chunk.ratioInForce[i], knee);
-        const auto G = g == 0.0f ? 1.0f : gainOfChange (g);
-        chunk.gainChange[i] = g;
-        chunk.outLeft[i] = G * chunk.gainedLeft[i] * chunk.makeup[i];
-        chunk.outRight[i] = G * chunk.gainedRight[i] * chunk.makeup[i];
-    };
 
     for (int i = 0; i < count; ++i)
     {
@@ -943,7 +997,7 @@ forcedinline void CompressorEngine::variMuEnvelopesAndGains (Chunk& chunk, Detec
         currentRatio = variMuStep (env, detectorValueOf (i), settings, envDb);
 
         if (i > 0)
-            gainStage (i - 1, gainComputerLevel (envBefore, envDb));
+            chunk.levelDb[i - 1] = gainComputerLevel (envBefore, envDb);
 
         chunk.ratioInForce[i] = currentRatio;
     }
@@ -952,12 +1006,11 @@ forcedinline void CompressorEngine::variMuEnvelopesAndGains (Chunk& chunk, Detec
     variMuCurrentRatio = currentRatio;
 
     if (count > 0)
-        gainStage (count - 1, gainComputerLevel (env, amplitudeToDbLowLatency (env)));
+        chunk.levelDb[count - 1] = gainComputerLevel (env, amplitudeToDbLowLatency (env));
 }
 
 // Vari-Mu's chunk: the detection by type inside its loop, as detectorValue
-// computes it, with the state in local copies; the vector-friendly Analytic
-// type runs its vector stage first.
+// computes it, with the state in local copies.
 forcedinline void CompressorEngine::variMuChunk (Chunk& chunk) noexcept
 {
     const auto* l = chunk.gainedLeft;
@@ -970,25 +1023,28 @@ forcedinline void CompressorEngine::variMuChunk (Chunk& chunk) noexcept
     switch (detectionType)
     {
         case DetectionTypes::analytic:
-            computeDetectorValues (chunk);
-            variMuEnvelopesAndGains (chunk, [&chunk] (int i)
-                                     { return chunk.value[i]; });
+        {
+            AnalyticLanes analytic (hilbertL, hilbertR);
+            variMuEnvelopes (chunk, [&] (int i)
+                             { return analytic.step (l[i], r[i]); });
+            analytic.store();
             break;
+        }
 
         case DetectionTypes::rms:
-            variMuEnvelopesAndGains (chunk, [&] (int i)
-                                     { return rmsStep (ring, sum, index, length, peakOf (l[i], r[i])); });
+            variMuEnvelopes (chunk, [&] (int i)
+                             { return rmsStep (ring, sum, index, length, peakOf (l[i], r[i])); });
             break;
 
         case DetectionTypes::loudness:
         {
             auto shelfL = kShelfL, shelfR = kShelfR, highPassL = kHighPassL, highPassR = kHighPassR;
-            variMuEnvelopesAndGains (chunk,
-                                     [&] (int i)
-                                     {
-                                         const auto peak = kWeightedPeak (shelfL, shelfR, highPassL, highPassR, l[i], r[i]);
-                                         return rmsStep (ring, sum, index, length, peak);
-                                     });
+            variMuEnvelopes (chunk,
+                             [&] (int i)
+                             {
+                                 const auto peak = kWeightedPeak (shelfL, shelfR, highPassL, highPassR, l[i], r[i]);
+                                 return rmsStep (ring, sum, index, length, peak);
+                             });
             kShelfL = shelfL;
             kShelfR = shelfR;
             kHighPassL = highPassL;
@@ -997,8 +1053,8 @@ forcedinline void CompressorEngine::variMuChunk (Chunk& chunk) noexcept
         }
 
         default:
-            variMuEnvelopesAndGains (chunk, [l, r] (int i)
-                                     { return peakOf (l[i], r[i]); });
+            variMuEnvelopes (chunk, [l, r] (int i)
+                             { return peakOf (l[i], r[i]); });
             break;
     }
 
@@ -1019,36 +1075,39 @@ BlockSummary CompressorEngine::processBlock (float* left, float* right, int numS
         const auto count = chunk.count;
 
         // The input peak, then the smoothed gains.
-        summary.inputPeak = largestMagnitude (chunk.left, chunk.right, count, summary.inputPeak);
+        summary.inputPeak = largestMagnitude (chunk.left, chunk.right, chunk.value, count, summary.inputPeak);
         applySmoothedGain (chunk.left, chunk.right, chunk.gainedLeft, chunk.gainedRight, count, inputGainCurrent,
                            inputGainTarget, smoothingCoef);
         smoothedGains (chunk.makeup, count, makeupCurrent, makeupTarget, smoothingCoef);
 
-        if (detectorMode == DetectorModes::variMu)
+        // Detector values, envelopes and levels (Vari-Mu: in one loop), then
+        // the gain computer and the gain, each in a loop of its own.
+        const auto variMu = detectorMode == DetectorModes::variMu;
+
+        if (variMu)
         {
             variMuChunk (chunk);
         }
         else
         {
-            // Detector values, envelopes and levels, then the gain computer
-            // and the gain, each in a loop of its own.
             computeDetectorValues (chunk);
             computeEnvelopes (chunk);
             levelsInDb (chunk.envelope, chunk.levelDb, count);
-            gainsAndOutputs (chunk.levelDb, chunk.ratioInForce, thresholdDb, kneeDb, chunk.gainedLeft,
-                             chunk.gainedRight, chunk.makeup, chunk.gainChange, chunk.outLeft, chunk.outRight,
-                             count);
         }
+
+        gainsAndOutputs (chunk.levelDb, variMu ? chunk.ratioInForce : nullptr, ratio, thresholdDb, kneeDb,
+                         chunk.gainedLeft, chunk.gainedRight,
+                         chunk.makeup, chunk.gainChange, chunk.outLeft, chunk.outRight, count);
 
         // A mono channel passed as both gets the same value twice.
         std::copy (chunk.outRight, chunk.outRight + count, chunk.right);
         std::copy (chunk.outLeft, chunk.outLeft + count, chunk.left);
 
         for (int i = 0; i < count; ++i)
-        {
-            summary.minGainChange = std::min (summary.minGainChange, chunk.gainChange[i]);
-            summary.outputPeak = std::max (summary.outputPeak, peakOf (chunk.outLeft[i], chunk.outRight[i]));
-        }
+            chunk.value[i] = peakOf (chunk.outLeft[i], chunk.outRight[i]);
+
+        summary.minGainChange = extremeOf (chunk.gainChange, count, summary.minGainChange, smaller);
+        summary.outputPeak = extremeOf (chunk.value, count, summary.outputPeak, larger);
     }
 
     return summary;

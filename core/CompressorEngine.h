@@ -120,9 +120,12 @@ struct CompressorEngine final
     // same results bit for bit, and the block's peaks (an unusable input
     // sample counts as silence) and smallest gain change. left and right may
     // be the same channel (mono: every sample is processed as both channels).
-    // Works in chunks: the detector runs first (it never depends on the gain
-    // applied), then the level, the gain computer and the gain, so the
-    // logarithm and the power per sample run in a tight loop of their own.
+    // Works in chunks: the detector and the envelope run first (they never
+    // depend on the gain applied), then the level, the gain computer and the
+    // gain, so the logarithm and the power per sample run in loops of their
+    // own that vectorise. Vari-Mu's envelope needs the level of the one
+    // before: its loop forms the level with the envelope and runs the
+    // detection beside that chain.
     BlockSummary processBlock (float* left, float* right, int numSamples) noexcept QUILLMAR_NONBLOCKING;
 
     // Audio thread: the envelope after detecting this pair.
@@ -182,11 +185,11 @@ private:
     struct Chunk;
     // The detector value of each pair of the chunk, by detection type.
     void computeDetectorValues (Chunk& chunk) noexcept;
-    // The envelopes and the ratio in force of the chunk, for every mode but Vari-Mu.
+    // The envelopes of the chunk, for every mode but Vari-Mu.
     void computeEnvelopes (Chunk& chunk) noexcept;
-    // Vari-Mu's detection, envelope, ratio in force, level, gain and output
-    // of the chunk, in one loop.
+    // Vari-Mu's detection, envelope, ratio in force and level of the chunk,
+    // in one loop.
     void variMuChunk (Chunk& chunk) noexcept;
     template <typename DetectorValueOf>
-    void variMuEnvelopesAndGains (Chunk& chunk, DetectorValueOf&& detectorValueOf) noexcept;
+    void variMuEnvelopes (Chunk& chunk, DetectorValueOf&& detectorValueOf) noexcept;
 };

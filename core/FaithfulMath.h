@@ -8,12 +8,15 @@
 // and give the same result wherever they run:
 //
 // - every result is faithful: within one unit in the last place (ulp) of the
-//   exact value, over every float of the input ranges stated below (the
-//   engine's tests check this for each of those floats against double
-//   precision; in practice nearly all are correctly rounded);
-// - each is plain arithmetic without branches or library calls, so a loop
-//   over an array of them is vectorised by the compiler, and a vector lane
-//   computes exactly what one call computes: the engine's block path and its
+//   exact value, over the input ranges stated below. The engine's tests
+//   check this against double precision for every float the engine can give
+//   them (the logarithms from 1e-6 up, the power of ten from -37.5 to 0): the
+//   largest errors are about 0.52 ulp, so nearly all results are correctly
+//   rounded;
+// - each is plain arithmetic without library calls (and, but for the
+//   low-latency logarithm's table, without memory reads), so a loop over an
+//   array of them is vectorised by the compiler, and a vector lane computes
+//   exactly what one call computes: the engine's block path and its
 //   sample-by-sample path give the same bits.
 //
 // The work is done in double precision from an exact reduction of the float
@@ -173,6 +176,23 @@ constexpr double minusLog10InvC[64] {
     0.13083613348092707,
     0.13582807903842609,
 };
+
+// invC rounded to float, for callers that need r = m invC - 1 only to about
+// 1e-7 and want it without the conversion to double.
+struct FloatTable final
+{
+    float values[64];
+};
+
+constexpr FloatTable floatTable (const double (&table)[64]) noexcept
+{
+    FloatTable result {};
+    for (int i = 0; i < 64; ++i)
+        result.values[i] = static_cast<float> (table[i]);
+    return result;
+}
+
+constexpr auto invCFloat = floatTable (invC);
 } // namespace detail
 
 // log10 (x) for every positive normal float x (2^-126 to the largest float).
@@ -203,35 +223,56 @@ inline float log10 (float x) noexcept
 // log10 (m) = log10 (c) + log10 (1 + r), the latter from its series to r^5
 // (the next term is below 2^-30 of the result). No division and a short
 // polynomial; a table lookup, so it does not vectorise.
-inline float log10LowLatency (float x) noexcept;
+// log10LowLatency's work, for a caller that needs more than the result. The
+// reduction of x: x = 2^k m with m in [0.6875, 1.375), index the 64th of that
+// range m lies in (invC and minusLog10InvC above).
+struct Log10Reduction final
+{
+    std::int32_t k;
+    std::uint32_t index;
+    float m;
+};
 
-// log10LowLatency's work before its one rounding, for a caller that goes on
-// in double precision: log10 (x) = head + r * series, and log10LowLatency (x)
-// is exactly that sum rounded to float.
+inline Log10Reduction log10Reduction (float x) noexcept
+{
+    const auto bits = detail::bitCast<std::uint32_t> (x);
+    const auto above = bits - 0x3f300000u; // 0x3f300000: 0.6875
+    return { static_cast<std::int32_t> (above) >> 23, (above >> 17) & 63u,
+             detail::bitCast<float> (bits - (above & 0xff800000u)) };
+}
+
+// The series of log10 (1 + r) / r: (-1)^(j + 1) / (j ln 10), j = 1 to 5.
+constexpr double log10SeriesCoefficients[5] { 0.43429448190325182765, -0.21714724095162591383,
+                                              0.14476482730108394255, -0.10857362047581295691,
+                                              0.08685889638065036553 };
+
+// log10LowLatency from the reduction: log10 (x) = head + r * series in double,
+// log10 (2^k / invC) and r = m invC - 1, before the one rounding to float.
 struct Log10Parts final
 {
     double head, r, series;
 };
 
-inline Log10Parts log10LowLatencyParts (float x) noexcept
+inline Log10Parts log10Parts (const Log10Reduction& reduction) noexcept
 {
-    const auto bits = detail::bitCast<std::uint32_t> (x);
-    const auto above = bits - 0x3f300000u; // 0x3f300000: 0.6875
-    const auto k = static_cast<std::int32_t> (above) >> 23;
-    const auto i = (above >> 17) & 63u;
-    const auto m = detail::bitCast<float> (bits - (above & 0xff800000u));
-    const auto r = static_cast<double> (m) * detail::invC[i] - 1.0;
-    // (-1)^(j + 1) / (j ln 10), j = 1 to 5, evaluated in two halves side by side.
-    constexpr double a1 = 0.43429448190325182765, a2 = -0.21714724095162591383, a3 = 0.14476482730108394255,
-                     a4 = -0.10857362047581295691, a5 = 0.08685889638065036553;
+    const auto r = static_cast<double> (reduction.m) * detail::invC[reduction.index] - 1.0;
+    const auto* a = log10SeriesCoefficients;
     const auto r2 = r * r;
-    return { static_cast<double> (k) * detail::log10Of2 + detail::minusLog10InvC[i], r,
-             (a1 + a2 * r) + r2 * ((a3 + a4 * r) + r2 * a5) };
+    // Evaluated in two halves side by side.
+    return { static_cast<double> (reduction.k) * detail::log10Of2 + detail::minusLog10InvC[reduction.index], r,
+             (a[0] + a[1] * r) + r2 * ((a[2] + a[3] * r) + r2 * a[4]) };
+}
+
+// r = m invC - 1 of the reduction in float, to about 1e-7: for a caller that
+// needs only that much (the rounding of invC to float and of the product).
+inline float log10ReductionRemainder (const Log10Reduction& reduction) noexcept
+{
+    return reduction.m * detail::invCFloat.values[reduction.index] - 1.0f;
 }
 
 inline float log10LowLatency (float x) noexcept
 {
-    const auto parts = log10LowLatencyParts (x);
+    const auto parts = log10Parts (log10Reduction (x));
     return static_cast<float> (parts.head + parts.r * parts.series);
 }
 

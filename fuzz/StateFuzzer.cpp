@@ -46,8 +46,8 @@ public:
 
     void setStateInformation (const void* data, int sizeInBytes) override
     {
-        const auto xml = qel::readStateChunk (data, sizeInBytes);
-        if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+        const auto xml = qel::readStateChunk (data, sizeInBytes, apvts.state.getType().toString());
+        if (xml == nullptr)
             return;
         applyingPreset.exchange (true);
         apvts.replaceState (juce::ValueTree::fromXml (*xml));

@@ -33,20 +33,111 @@ bool onMessageThread() noexcept
 
 namespace
 {
-// Whether XML text opens at most maxElements elements (and so nests at most
-// that deep): every "<" that is not "</" or "<?" counts, comments and the
-// like included, so nothing in the text can hide an element from the count.
-bool xmlOpensAtMost (const char* text, size_t size, int maxElements)
+bool isNameStart (char c)
 {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+}
+
+bool isNameChar (char c)
+{
+    return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+bool isSpace (char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Whether the markup of XML text is plain enough for the framework's parser:
+// at most maxElements elements (so at most that deep: the parser recurses per
+// level), element and attribute names of ASCII name characters (the parser
+// asserts on others), quoted attribute values, and no comments, CDATA or
+// declarations other than the leading "<?xml ...?>" (the product never writes
+// them). The text between elements is left to the parser.
+bool isPlainXml (const char* text, size_t size, int maxElements)
+{
+    size_t i = 0;
     int opened = 0;
-    for (size_t i = 0; i + 1 < size; ++i)
-        if (text[i] == '<' && text[i + 1] != '/' && text[i + 1] != '?' && ++opened > maxElements)
+    const auto skipSpace = [&]
+    {
+        while (i < size && isSpace (text[i]))
+            ++i;
+    };
+    const auto name = [&]
+    {
+        if (i >= size || ! isNameStart (text[i]))
             return false;
+        while (i < size && isNameChar (text[i]))
+            ++i;
+        return true;
+    };
+
+    while (i < size)
+    {
+        if (text[i] != '<')
+        {
+            ++i;
+            continue;
+        }
+        ++i;
+        if (i < size && text[i] == '?')
+        {
+            // Only the declaration, and only before anything else.
+            if (opened > 0)
+                return false;
+            while (i + 1 < size && ! (text[i] == '?' && text[i + 1] == '>'))
+                ++i;
+            i += 2;
+            continue;
+        }
+        if (i < size && text[i] == '!')
+            return false;
+
+        const bool closing = i < size && text[i] == '/';
+        if (closing)
+            ++i;
+        else if (++opened > maxElements)
+            return false;
+
+        if (! name())
+            return false;
+
+        for (;;)
+        {
+            skipSpace();
+            if (i >= size)
+                return false;
+            if (text[i] == '>')
+                break;
+            if (! closing && text[i] == '/' && i + 1 < size && text[i + 1] == '>')
+            {
+                ++i;
+                break;
+            }
+            if (closing || ! name())
+                return false;
+            skipSpace();
+            if (i >= size || text[i] != '=')
+                return false;
+            ++i;
+            skipSpace();
+            if (i >= size || (text[i] != '"' && text[i] != '\''))
+                return false;
+            const auto quote = text[i++];
+            while (i < size && text[i] != quote)
+                if (text[i++] == '<')
+                    return false;
+            if (i >= size)
+                return false;
+            ++i;
+        }
+        ++i;
+    }
     return true;
 }
 } // namespace
 
-std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes)
+std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes, const juce::String& rootTag)
 {
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != 0x21324356)
         return {};
@@ -57,10 +148,13 @@ std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBy
 
     const auto* text = static_cast<const char*> (data) + 8;
     const auto size = juce::jmin (sizeInBytes - 8, length);
-    if (! juce::CharPointer_UTF8::isValidString (text, size) || ! xmlOpensAtMost (text, (size_t) size, maxStateXmlElements))
+    if (! juce::CharPointer_UTF8::isValidString (text, size) || ! isPlainXml (text, (size_t) size, maxStateXmlElements))
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (text, size));
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text, size));
+    if (xml == nullptr || xml->getTagName() != rootTag)
+        return {};
+    return xml;
 }
 
 void applyPresetParams (const juce::DynamicObject& params, const juce::Array<juce::AudioProcessorParameter*>& parameters,

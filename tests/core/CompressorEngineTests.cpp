@@ -374,6 +374,44 @@ TEST (VariMuMode, FarAboveThresholdUsesTheSetRatioAndTimes)
     EXPECT_NEAR (engine->variMuCurrentRatio, 4.75f, 1.0e-3f);
 }
 
+// One Vari-Mu step from envelopes across 170 dB around the threshold, rising
+// and falling, against the step worked out in double precision from its
+// definition: the level 20 log10 (env) (-100 dB when silent), t = (level -
+// threshold) / 24 limited to 0 to 1, c' = (1 - c) (1 - (0.75 t + 0.25)) + c
+// with the attack or the release coefficient, env' = (1 - c') s + c' env.
+TEST (VariMuMode, EachStepIsWithinAFewUlpsOfTheExactStep)
+{
+    auto engine = makeEngine (48000.0);
+    engine->setDetectorMode (DetectorModes::variMu);
+    engine->setAttack (5.0f);
+    engine->setRelease (80.0f);
+    const auto threshold = -20.0, ratio = 4.0;
+    double worstUlps = 0.0;
+
+    for (auto levelDb = -150.0; levelDb <= 20.0; levelDb += 0.37)
+        for (const auto factor : { 0.0, 0.3, 0.97, 1.02, 3.0 })
+        {
+            const auto e = static_cast<float> (std::pow (10.0, levelDb / 20.0));
+            const auto x = static_cast<float> (e * factor);
+            engine->envVariMu = e;
+            const auto stepped = engine->updateEnvelope (x);
+
+            const auto s = (static_cast<double> (x) * 0.04 + 1.0) * x;
+            const auto d = e > 1.0e-6f ? 20.0 * std::log10 (static_cast<double> (e)) : -100.0;
+            const auto t = std::clamp ((d - threshold) / 24.0, 0.0, 1.0);
+            const auto c = static_cast<double> (s > e ? engine->attackCoef : engine->releaseCoef);
+            const auto cPrime = (1.0 - c) * (1.0 - (0.75 * t + 0.25)) + c;
+            const auto exact = (1.0 - cPrime) * s + cPrime * e;
+
+            const auto ulp = std::ldexp (1.0, std::ilogb (exact) - 23);
+            worstUlps = std::max (worstUlps, std::abs (stepped - exact) / ulp);
+            ASSERT_LE (std::abs (stepped - exact), 3.0 * ulp) << levelDb << " dB, x = " << factor << " env";
+            ASSERT_NEAR (engine->variMuCurrentRatio, (ratio - 1.5) * t + 1.5, 1.0e-6) << levelDb << " dB";
+        }
+
+    RecordProperty ("worstUlps", std::to_string (worstUlps));
+}
+
 TEST (VariMuMode, TheGainComputerUsesTheProgramDependentRatio)
 {
     auto engine = makeEngine (48000.0);

@@ -160,6 +160,7 @@ TEST (State, ChunksThatAreNotOurStateChangeNothing)
         { "huge length field", withLengthField (0x7fffffffu) },
         { "truncated XML", truncatedXml },
         { "another root tag", xmlChunk ("<Other><PARAM id=\"threshold\" value=\"-5\"/></Other>") },
+        { "the root tag in other case", xmlChunk ("<parameters><PARAM id=\"threshold\" value=\"-5\"/></parameters>") },
         { "text that is not UTF-8", badText },
         { "elements nested 2,000 deep", deep },
     };

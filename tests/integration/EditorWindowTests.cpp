@@ -479,11 +479,13 @@ TEST (HostEditorWindow, PresetButtonOpensTheManagerWhichLoadsAndSavesOnScreen)
     VisibleFactoryPreset preset;
     ASSERT_TRUE (findVisibleFactoryPreset (preset)) << "the bundle ships no factory bank with a preset near the top";
 
-    // A fresh user folder: the plug-in makes its bank "My Presets" there, the
-    // first writable bank, where the manager saves.
+    // An empty user folder: the plug-in makes its bank "My Presets" there, the
+    // first writable bank, where the manager saves. (Under Wine the folder is
+    // the test prefix's, which this test, running alone, may empty.)
     HostUserFolder user;
     const auto userBank = user.get().getChildFile ("My_Presets.qel");
-    userBank.deleteFile();
+    for (const auto& bankFile : user.get().findChildFiles (juce::File::findFiles, false, "*.qel"))
+        bankFile.deleteFile();
 
     const auto editorPng = HostProcess::getOutputFolder().getChildFile ("editor-window-for-manager.png");
     const auto managerPng = HostProcess::getOutputFolder().getChildFile ("manager-window.png");
@@ -510,6 +512,20 @@ TEST (HostEditorWindow, PresetButtonOpensTheManagerWhichLoadsAndSavesOnScreen)
     EXPECT_TRUE (sameRgb (shot.getPixelAt (2, 2), juce::Colour (0xff141e2c), 2)) << "see " << managerPng.getFullPathName();
     EXPECT_TRUE (sameRgb (shot.getPixelAt (540, 40), juce::Colour (0xff1a2534), 2)) << "see " << managerPng.getFullPathName();
 
+    // The selection colour of a tree row: no row is selected at first; after
+    // the save the new preset's row is.
+    const auto hasSelectedRow = [] (const juce::Image& image)
+    {
+        for (int y = 35; y < 517 && y < image.getHeight(); ++y)
+            if (sameRgb (image.getPixelAt (530, y), juce::Colour (0xff2a4a6a), 2))
+                return true;
+        return false;
+    };
+    EXPECT_FALSE (hasSelectedRow (shot)) << "see " << managerPng.getFullPathName();
+    const auto savedShot = juce::ImageFileFormat::loadFrom (savedPng);
+    ASSERT_TRUE (savedShot.isValid()) << savedPng.getFullPathName();
+    EXPECT_TRUE (hasSelectedRow (savedShot)) << "see " << savedPng.getFullPathName();
+
     // The double-click loaded the factory preset into the plug-in.
     const auto load = run.json["load"];
     ASSERT_TRUE ((bool) load["parametersChanged"]) << run.describe();
@@ -517,6 +533,7 @@ TEST (HostEditorWindow, PresetButtonOpensTheManagerWhichLoadsAndSavesOnScreen)
 
     // "Host Saved" typed and saved: a preset of the user bank on disk, with
     // the values just loaded.
+    EXPECT_TRUE ((bool) run.json["saveWritten"]) << run.describe();
     ResourceFile bank;
     juce::String error;
     ASSERT_TRUE (bank.open (userBank, error)) << error;

@@ -144,8 +144,15 @@ TEST (ProcessorUnderAHost, ProcessesEveryLayoutRateAndBlockSizeWhileOtherThreads
 {
     // A user bank of six presets (this test process has a data folder of its
     // own), so that the host's programs are more than one.
-    banktest::simpleBank ("Host", { "One", "Two", "Three", "Four", "Five", "Six" })
-        .writeTo (qel::pluginDataFolder ("Quillmar").getChildFile ("Presets").getChildFile ("host.qel"));
+    // Under Wine the folder is the test prefix's, which every test binary
+    // shares: the bank goes again when the test ends.
+    const auto hostBank = qel::pluginDataFolder ("Quillmar").getChildFile ("Presets").getChildFile ("host.qel");
+    banktest::simpleBank ("Host", { "One", "Two", "Three", "Four", "Five", "Six" }).writeTo (hostBank);
+    struct RemoveAtEnd
+    {
+        juce::File file;
+        ~RemoveAtEnd() { file.deleteFile(); }
+    } removeAtEnd { hostBank };
 
     GuiResourceFileTestAccess::set (producttest::productSkinFile());
     QuillmarProcessor processor;

@@ -28,7 +28,8 @@
 // the preset manager), then drives the manager window: --manager-load x,y is
 // double-clicked, --manager-field x,y clicked and --manager-type typed into
 // it, --manager-save x,y clicked; --manager-screenshot and
-// --manager-screenshot-after grab the window before and after.
+// --manager-screenshot-after grab the window before and after;
+// --manager-wait-file names a file the save rewrites, which the host waits for.
 //
 // "play" (the default) prints a report for people; every other command prints
 // one JSON object on stdout, with "ok" false and an "error" text on failure.
@@ -51,6 +52,7 @@ struct HostOptions final
     };
     WindowPoint managerLoad, managerField, managerSave;
     juce::String managerText;
+    juce::File managerWaitFile; // after the save click, wait for this file to be rewritten
     juce::String signal = "burst";
     juce::String layout = "stereo";
     float levelDb = -6.0f;

@@ -64,8 +64,11 @@ bool runShell (const juce::String& script, const juce::StringArray& arguments, j
 
     const juce::File part (marker.getFullPathName() + ".part"), log (marker.getFullPathName() + ".log"),
         failed (marker.getFullPathName() + ".failed");
+    // The wrapper neither starts nor ends with a quote: ChildProcess quotes an
+    // argument only at an end that does not already have one, and an argument
+    // ending in a quote would swallow the ones after it.
     juce::StringArray command { "/bin/sh", "-c",
-                                "out=$1; shift; { " + script + "; } >\"$out.part\" 2>\"$out.log\" && mv \"$out.part\" \"$out\" && rm -f \"$out.log\" || : >\"$out.failed\"",
+                                "out=$1; shift; if { " + script + "; } >\"$out.part\" 2>\"$out.log\" && mv \"$out.part\" \"$out\" && rm -f \"$out.log\"; then :; else : >\"$out.failed\"; fi",
                                 "sh", target };
     command.addArray (arguments);
     juce::ChildProcess process;
@@ -159,6 +162,7 @@ private:
         findManager,
         grabManager,
         awaitLoad,
+        awaitSave,
         grabAfterSave,
         done
     };
@@ -227,17 +231,37 @@ private:
                 load->setProperty ("after", after);
                 result->setProperty ("load", load);
 
-                if (! runShell ("xdotool mousemove --sync $1 $2 click 1 sleep 0.3 key ctrl+a type --delay 40 \"$3\"",
+                // The keys go to the X server's focus window: the manager's
+                // window gets the focus first (without a window manager
+                // nothing gives it on a click).
+                if (! runShell ("id=$(xdotool search --onlyvisible --name \"$4\" | head -n 1); "
+                                "[ -z \"$id\" ] || timeout 5 xdotool windowfocus --sync \"$id\" || true; "
+                                "xdotool mousemove --sync $1 $2 click 1 sleep 0.3 key End key --repeat 80 --delay 5 BackSpace type --delay 40 \"$3\"",
                                 { juce::String (toScreen (options.managerField).x), juce::String (toScreen (options.managerField).y),
-                                  options.managerText },
+                                  options.managerText, "^Preset Manager$" },
                                 output, error))
                     return fail (error);
+
+                waitFileBefore = describeFile (options.managerWaitFile);
 
                 if (! runShell ("xdotool mousemove --sync $1 $2 click 1",
                                 juce::StringArray::fromTokens (pointArgument (toScreen (options.managerSave)), " ", ""),
                                 output, error))
                     return fail (error);
 
+                return next (Stage::awaitSave, 50);
+            }
+
+            case Stage::awaitSave:
+            {
+                // What the save wrote is the sure sign that it ran; the screen
+                // may be slow to show it.
+                const auto written = options.managerWaitFile == juce::File() || describeFile (options.managerWaitFile) != waitFileBefore;
+
+                if (! written && ! timedOut())
+                    return next (Stage::awaitSave, 50);
+
+                result->setProperty ("saveWritten", written);
                 lastShot = {};
                 return next (Stage::grabAfterSave, 200);
             }
@@ -276,6 +300,7 @@ private:
         ClientToScreen (hwnd, &origin);
         const auto physical = juce::Rectangle<int> (origin.x, origin.y, client.right - client.left, client.bottom - client.top);
         managerArea = physical;
+        managerHwnd = hwnd;
         managerId = "0x" + juce::String::toHexString ((juce::pointer_sized_int) hwnd);
 #else
         juce::String output;
@@ -318,6 +343,13 @@ private:
         return true;
     }
 
+    // Size and modification time, or empty for a missing file.
+    static juce::String describeFile (const juce::File& f)
+    {
+        return f.existsAsFile() ? juce::String (f.getSize()) + "@" + juce::String (f.getLastModificationTime().toMilliseconds())
+                                : juce::String();
+    }
+
     [[nodiscard]] juce::Point<int> toScreen (HostOptions::WindowPoint inWindow) const
     {
         return managerArea.getPosition() + juce::Point<int> (inWindow.x, inWindow.y);
@@ -327,6 +359,13 @@ private:
     // grabs in a row agree. error is set only when a grab failed.
     bool grabSettled (const juce::File& png, juce::String& error)
     {
+#if JUCE_WINDOWS
+        // The framework's Windows windows repaint on vertical blanks, which
+        // Wine on a virtual X server never reports: the window is redrawn now,
+        // so that the grab shows what it holds.
+        if (managerHwnd != nullptr)
+            RedrawWindow (static_cast<HWND> (managerHwnd), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+#endif
         png.getParentDirectory().createDirectory();
         png.deleteFile();
         const auto geometry = juce::String (managerArea.getWidth()) + "x" + juce::String (managerArea.getHeight()) + "+" + juce::String (managerArea.getX()) + "+" + juce::String (managerArea.getY());
@@ -408,8 +447,12 @@ private:
     juce::uint32 stageStart = 0;
     juce::Rectangle<int> managerArea;
     juce::String managerId;
+#if JUCE_WINDOWS
+    void* managerHwnd = nullptr;
+#endif
     juce::Image lastShot;
     juce::var before;
+    juce::String waitFileBefore;
 };
 } // namespace
 

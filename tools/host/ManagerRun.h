@@ -9,7 +9,7 @@
 // that window on the X server by its title, grabs it (--manager-screenshot),
 // double-clicks a row of it (--manager-load) and waits for the parameters to
 // change, then clicks a text field (--manager-field), types a text
-// (--manager-type, after selecting all), clicks a button (--manager-save) and
+// (--manager-type, in place of its text), clicks a button (--manager-save) and
 // grabs the window once more when it has settled (--manager-screenshot-after).
 // Every input goes through the X server as a user's would (xdotool), natively
 // and under Wine. Points are in pixels of the manager window's client area.
