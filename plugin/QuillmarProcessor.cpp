@@ -188,7 +188,7 @@ void QuillmarProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QuillmarProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = qel::readStateChunk (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
         return;

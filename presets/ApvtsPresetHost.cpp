@@ -31,6 +31,38 @@ bool onMessageThread() noexcept
 }
 } // namespace
 
+namespace
+{
+// Whether XML text opens at most maxElements elements (and so nests at most
+// that deep): every "<" that is not "</" or "<?" counts, comments and the
+// like included, so nothing in the text can hide an element from the count.
+bool xmlOpensAtMost (const char* text, size_t size, int maxElements)
+{
+    int opened = 0;
+    for (size_t i = 0; i + 1 < size; ++i)
+        if (text[i] == '<' && text[i + 1] != '/' && text[i + 1] != '?' && ++opened > maxElements)
+            return false;
+    return true;
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != 0x21324356)
+        return {};
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (length <= 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto size = juce::jmin (sizeInBytes - 8, length);
+    if (! juce::CharPointer_UTF8::isValidString (text, size) || ! xmlOpensAtMost (text, (size_t) size, maxStateXmlElements))
+        return {};
+
+    return juce::parseXML (juce::String::fromUTF8 (text, size));
+}
+
 void applyPresetParams (const juce::DynamicObject& params, const juce::Array<juce::AudioProcessorParameter*>& parameters,
                         const std::function<bool (const juce::String&)>& isExcluded)
 {

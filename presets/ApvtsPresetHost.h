@@ -21,6 +21,16 @@ extern const juce::Identifier presetBank;
 extern const juce::Identifier presetName;
 extern const juce::Identifier presetDirty;
 
+// The XML element of a state chunk as the framework writes it ("VC2!", the
+// text's length as 32-bit little-endian, the text): what
+// juce::AudioProcessor::getXmlFromBinary reads, except that text that is not
+// UTF-8, or that opens more than maxStateXmlElements elements, gives nothing
+// instead of reaching the framework's decoder and its parser, which recurses
+// once per level of nesting (chunks come from project files of any origin).
+// The product's chunk holds eleven elements. Null for every bad chunk.
+inline constexpr int maxStateXmlElements = 512;
+[[nodiscard]] std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes);
+
 // Sets every ranged parameter from params: a stored value (any JSON value that
 // converts to a number) snapped to the parameter's steps and clamped to its
 // range; a parameter that params does not mention goes back to its default.

@@ -71,12 +71,13 @@ test_select=()
 # Wine server at the end; the trap also stops it when the leg fails midway.
 # Wine creates windows (JUCE's message window among them) only with a display,
 # so the leg's tests run under a virtual X server. The bundle ships the skin
-# that the release leg drew natively.
+# that the release leg drew and the factory bank it wrote natively.
 test_wrapper=(xvfb-run -a -s "-screen 0 1280x1024x24")
 trap 'WINEPREFIX="$root/build/windows/wineprefix" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
 run_leg windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DQUILLMAR_BUILD_BENCH=OFF \
-    -DQUILLMAR_SKIN_FILE="$root/build/release/skin/GUI.qel"
+    -DQUILLMAR_SKIN_FILE="$root/build/release/skin/GUI.qel" \
+    -DQUILLMAR_FACTORY_BANK_FILE="$root/build/release/presets/Factory.qel"
 
 # Every fuzz target, fed hostile input for about two minutes in all.
 fuzz_start=$SECONDS

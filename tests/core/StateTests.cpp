@@ -138,6 +138,18 @@ TEST (State, ChunksThatAreNotOurStateChangeNothing)
     auto truncatedXml = before;
     truncatedXml.setSize (before.getSize() / 2);
 
+    // Text that is not UTF-8, and elements nested 2,000 deep.
+    auto badText = xmlChunk ("<Parameters><PARAM id=\"threshold\" value=\"-5\"/></Parameters>");
+    static_cast<char*> (badText.getData())[12] = (char) 0xc3;
+    juce::String deepText;
+    for (int i = 0; i < 2000; ++i)
+        deepText << "<Parameters>";
+    auto deep = before;
+    deep.setSize (8);
+    deep.append (deepText.toRawUTF8(), deepText.getNumBytesAsUTF8());
+    const auto deepLength = juce::ByteOrder::swapIfBigEndian ((juce::uint32) deepText.getNumBytesAsUTF8());
+    deep.copyFrom (&deepLength, 4, 4);
+
     const std::pair<const char*, juce::MemoryBlock> chunks[] {
         { "empty", juce::MemoryBlock() },
         { "short", juce::MemoryBlock (before.getData(), 8) },
@@ -148,6 +160,8 @@ TEST (State, ChunksThatAreNotOurStateChangeNothing)
         { "huge length field", withLengthField (0x7fffffffu) },
         { "truncated XML", truncatedXml },
         { "another root tag", xmlChunk ("<Other><PARAM id=\"threshold\" value=\"-5\"/></Other>") },
+        { "text that is not UTF-8", badText },
+        { "elements nested 2,000 deep", deep },
     };
 
     for (const auto& [name, chunk] : chunks)

@@ -1,0 +1,186 @@
+// The preset library's costs: the start-up scan of a user library of N banks
+// of 10 presets each, a first and a second instance's start-up with such a
+// library, loading a preset that is not yet cached and one that is, and
+// writing a bank of N presets.
+//
+// The counters "bank" and "preset" give the time per bank scanned and per
+// preset written; they stay flat from N = 10 to N = 1,000 when the cost
+// grows linearly.
+#include <benchmark/benchmark.h>
+
+#include "plugin/QuillmarProcessor.h"
+#include "presets/SharedBanks.h"
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+namespace
+{
+constexpr int presetsPerBank = 10;
+
+// A preset as the preset save writes it: every parameter as text.
+juce::var presetObject (const juce::String& name, int seed)
+{
+    juce::DynamicObject::Ptr params (new juce::DynamicObject());
+    params->setProperty ("inputGain", "0");
+    params->setProperty ("threshold", juce::String (-10 - seed % 30));
+    params->setProperty ("ratio", "4");
+    params->setProperty ("kneeWidth", "6");
+    params->setProperty ("attack", "10");
+    params->setProperty ("release", "150");
+    params->setProperty ("makeupGain", "0");
+    params->setProperty ("detectorMode", juce::String (seed % 4));
+    params->setProperty ("detectionType", juce::String ((seed / 4) % 4));
+    params->setProperty ("autoMakeup", "0");
+    params->setProperty ("__FX_CHAIN__", "");
+    params->setProperty ("__FORMAT_VERSION__", "1");
+    juce::DynamicObject::Ptr preset (new juce::DynamicObject());
+    preset->setProperty ("name", name);
+    preset->setProperty ("params", params.get());
+    return preset.get();
+}
+
+// Fills bank (in memory) with count presets in two folders.
+void fillBank (qel::Bank& bank, int count)
+{
+    bank.presets.clear();
+    bank.cache.clear();
+    for (int i = 0; i < count; ++i)
+    {
+        const auto name = juce::String (i % 2 == 0 ? "Drums/" : "Vocals/") + "Preset " + juce::String (i);
+        bank.presets.add ({ name, {} });
+        bank.cache.add (presetObject (name, i));
+    }
+}
+
+// A scratch folder, removed with its content at the end of the run.
+struct Scratch
+{
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("quillmar-bench-" + juce::Uuid().toString());
+    ~Scratch() { folder.deleteRecursively(); }
+};
+
+// The local application-data folder of a library of banks user banks, made
+// once per size with the library's own writer and kept until the run ends.
+juce::File libraryDataHome (int banks)
+{
+    static std::map<int, std::unique_ptr<Scratch>> made;
+    auto& slot = made[banks];
+    if (slot == nullptr)
+    {
+        slot = std::make_unique<Scratch>();
+        const auto user = slot->folder.getChildFile ("Tenvoksound").getChildFile ("Quillmar").getChildFile ("Presets");
+        qel::SharedBanks store;
+        juce::String error;
+        for (int b = 0; b < banks; ++b)
+        {
+            const auto index = store.createUserBank ("Bank " + juce::String (b), user, error);
+            if (index < 0 || (fillBank (*store.banks[index], presetsPerBank), ! store.writeBank (*store.banks[index], error)))
+                std::abort();
+        }
+    }
+    return slot->folder;
+}
+
+void useLibrary (int banks)
+{
+    setenv ("XDG_DATA_HOME", libraryDataHome (banks).getFullPathName().toRawUTF8(), 1);
+}
+
+juce::File userFolder (int banks)
+{
+    return libraryDataHome (banks).getChildFile ("Tenvoksound").getChildFile ("Quillmar").getChildFile ("Presets");
+}
+
+void perBank (benchmark::State& state)
+{
+    state.counters["bank"] = benchmark::Counter (static_cast<double> (state.iterations()) * static_cast<double> (state.range (0)),
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The scan alone: open every bank, read and parse its meta entry.
+void scanLibrary (benchmark::State& state)
+{
+    const auto banks = static_cast<int> (state.range (0));
+    const auto user = userFolder (banks);
+    for (auto _ : state)
+    {
+        qel::SharedBanks store;
+        store.initPresetLibrary ({}, user, qel::bankSignatureKey, "My Presets");
+        benchmark::DoNotOptimize (store.banks.size());
+    }
+    perBank (state);
+}
+
+// A first instance: the processor with its parameters, and the scan.
+void firstInstance (benchmark::State& state)
+{
+    useLibrary (static_cast<int> (state.range (0)));
+    for (auto _ : state)
+    {
+        QuillmarProcessor processor;
+        benchmark::DoNotOptimize (processor.getNumPrograms());
+    }
+    perBank (state);
+}
+
+// A second instance while a first holds the store: no scan, only the program
+// list. Compare with the processor alone (an empty library) for the part the
+// library adds.
+void secondInstance (benchmark::State& state)
+{
+    useLibrary (static_cast<int> (state.range (0)));
+    QuillmarProcessor first;
+    for (auto _ : state)
+    {
+        QuillmarProcessor second;
+        benchmark::DoNotOptimize (second.getNumPrograms());
+    }
+}
+
+// loadPreset with the preset in the bank's cache, and with it dropped from
+// the cache first, so that it is read, inflated and parsed again.
+void loadPreset (benchmark::State& state, bool cached)
+{
+    useLibrary (100);
+    QuillmarProcessor processor;
+    auto& store = *processor.getBanks();
+    int n = 0;
+    for (auto _ : state)
+    {
+        const auto preset = n++ % 2; // never the current one
+        if (! cached)
+            store.banks[0]->cache.set (preset, juce::var());
+        benchmark::DoNotOptimize (processor.loadPreset (0, preset));
+    }
+}
+
+// writeBank of a bank of N presets, all cached: the JSON of every preset,
+// compression and the file written and replaced.
+void writeBank (benchmark::State& state)
+{
+    const auto count = static_cast<int> (state.range (0));
+    Scratch folder;
+    qel::SharedBanks store;
+    juce::String error;
+    const auto index = store.createUserBank ("Big", folder.folder, error);
+    if (index < 0)
+        return state.SkipWithError (error.toRawUTF8());
+    auto& bank = *store.banks[index];
+    fillBank (bank, count);
+    for (auto _ : state)
+        if (! store.writeBank (bank, error))
+            return state.SkipWithError (error.toRawUTF8());
+    state.counters["preset"] = benchmark::Counter (static_cast<double> (state.iterations()) * count,
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+} // namespace
+
+BENCHMARK (scanLibrary)->Arg (10)->Arg (100)->Arg (1000)->Unit (benchmark::kMillisecond);
+BENCHMARK (firstInstance)->Arg (10)->Arg (100)->Arg (1000)->Unit (benchmark::kMillisecond);
+BENCHMARK (secondInstance)->Arg (0)->Arg (1000)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (loadPreset, uncached, false)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (loadPreset, cached, true)->Unit (benchmark::kMicrosecond);
+BENCHMARK (writeBank)->Arg (100)->Arg (1000)->Arg (4000)->Unit (benchmark::kMillisecond);
