@@ -2,6 +2,7 @@
 // with the product's parameters and preset host, the way the plug-in's
 // setStateInformation restores a host's chunk, and the state is saved again.
 // A crash, a sanitizer report, a leak or a JUCE assertion is a finding.
+#include "AbortOnAssertion.h"
 #include "StateProcessor.h"
 
 #include <cstdint>
@@ -9,19 +10,6 @@
 
 namespace
 {
-class AbortOnAssertionLogger final : public juce::Logger
-{
-public:
-    void logMessage (const juce::String& message) override
-    {
-        if (message.startsWith ("JUCE Assertion failure"))
-        {
-            std::fprintf (stderr, "%s\n", message.toRawUTF8());
-            std::abort();
-        }
-    }
-};
-
 struct Fuzzing
 {
     Fuzzing()

@@ -28,7 +28,7 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override
     {
         const auto xml = qel::readStateChunk (data, sizeInBytes);
-        if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+        if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
             return;
         applyingPreset.exchange (true);
         apvts.replaceState (juce::ValueTree::fromXml (*xml));

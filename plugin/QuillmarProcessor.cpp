@@ -190,7 +190,8 @@ void QuillmarProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const auto xml = qel::readStateChunk (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+    // The tag exactly: the framework's hasTagName also takes another case.
+    if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
         return;
 
     // The restored values are the saved preset's (modified or not), so they

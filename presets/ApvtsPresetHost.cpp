@@ -44,6 +44,41 @@ bool xmlOpensAtMost (const char* text, size_t size, int maxElements)
             return false;
     return true;
 }
+
+// Whether the only "<?" of the text is the XML declaration at its very start,
+// where the framework's chunk writer puts it. The framework's parser, built as
+// the fuzzer builds it, never finishes on some texts with a second declaration
+// inside an element (a chunk of 22 bytes hangs it), and our chunks carry no
+// processing instruction.
+bool declaresOnlyAtTheStart (const char* text, size_t size)
+{
+    for (size_t i = 1; i + 1 < size; ++i)
+        if (text[i] == '<' && text[i + 1] == '?')
+            return false;
+    return true;
+}
+
+// Whether the element and every one below it are plain elements with names
+// XML allows: no text (a value tree has nothing to hold text in, and the
+// framework asserts when given some), and no tag or attribute name that XML
+// does not allow (the value tree would keep it, and the framework asserts when
+// it writes the next saved chunk). Our own chunks never carry either. The depth
+// is bounded by the element count checked before parsing.
+bool isPlainXml (const juce::XmlElement& element)
+{
+    if (element.isTextElement() || ! juce::XmlElement::isValidXmlName (element.getTagName()))
+        return false;
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        if (! juce::XmlElement::isValidXmlName (element.getAttributeName (i)))
+            return false;
+
+    for (const auto* child : element.getChildIterator())
+        if (! isPlainXml (*child))
+            return false;
+
+    return true;
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes)
@@ -57,10 +92,14 @@ std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBy
 
     const auto* text = static_cast<const char*> (data) + 8;
     const auto size = juce::jmin (sizeInBytes - 8, length);
-    if (! juce::CharPointer_UTF8::isValidString (text, size) || ! xmlOpensAtMost (text, (size_t) size, maxStateXmlElements))
+    if (! juce::CharPointer_UTF8::isValidString (text, size) || ! xmlOpensAtMost (text, (size_t) size, maxStateXmlElements) || ! declaresOnlyAtTheStart (text, (size_t) size))
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (text, size));
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text, size));
+    if (xml == nullptr || ! isPlainXml (*xml))
+        return {};
+
+    return xml;
 }
 
 void applyPresetParams (const juce::DynamicObject& params, const juce::Array<juce::AudioProcessorParameter*>& parameters,

@@ -26,8 +26,11 @@ extern const juce::Identifier presetDirty;
 // juce::AudioProcessor::getXmlFromBinary reads, except that text that is not
 // UTF-8, or that opens more than maxStateXmlElements elements, gives nothing
 // instead of reaching the framework's decoder and its parser, which recurses
-// once per level of nesting (chunks come from project files of any origin).
-// The product's chunk holds eleven elements. Null for every bad chunk.
+// once per level of nesting (chunks come from project files of any origin),
+// and XML that holds text or a name XML does not allow anywhere gives nothing
+// either, since a value tree cannot take it back out, as does a processing
+// instruction after the declaration at the start (the parser hangs on some). The product's chunk holds eleven elements. Null for every
+// bad chunk.
 inline constexpr int maxStateXmlElements = 512;
 [[nodiscard]] std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes);
 
