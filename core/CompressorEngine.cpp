@@ -2,6 +2,7 @@
 
 #include "core/CompressorModel.h"
 #include "core/DetectorChoices.h"
+#include "core/FaithfulMath.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -66,16 +67,33 @@ forcedinline float smoothingStep (float current, float target, float coefficient
     return (target - current) * coefficient + current;
 }
 
-forcedinline float dbToGain (float db) noexcept
+// A setting in dB as a linear gain (the input gain and the makeup, whenever
+// they change).
+float dbToGain (float db) noexcept
 {
     return std::pow (10.0f, db * 0.05f);
 }
 
+// The linear gain of a gain change g in dB, 10^(g * 0.05), for every sample
+// with the faithful kernel.
+forcedinline float gainOfChange (float g) noexcept
+{
+    return FaithfulMath::exp10 (g * 0.05f);
+}
+
 // 20 log10 (e), the level of an envelope value in dB; only meaningful above
-// silence, where every caller uses it.
+// silence, where every caller uses it. Every mode but Vari-Mu takes it in
+// loops of their own, with the kernel that vectorises; Vari-Mu's step needs
+// the level of the step before, so it takes the one with the shorter latency
+// (for its gain too, which uses the level the next step uses).
 forcedinline float amplitudeToDb (float e) noexcept
 {
-    return 20.0f * std::log10 (e);
+    return 20.0f * FaithfulMath::log10 (e);
+}
+
+forcedinline float amplitudeToDbLowLatency (float e) noexcept
+{
+    return 20.0f * FaithfulMath::log10LowLatency (e);
 }
 
 // The level the gain computer sees for the envelope e whose amplitudeToDb is
@@ -83,6 +101,26 @@ forcedinline float amplitudeToDb (float e) noexcept
 forcedinline float gainComputerLevel (float e, float db) noexcept
 {
     return e > silenceAmplitude ? db : silenceLevelDb;
+}
+
+// The soft-knee gain computer (computeGainChange). Every branch's value is
+// formed and one chosen, so that the block path's loop over it vectorises;
+// the value chosen is exactly the branch's.
+forcedinline float gainChange (float levelDb, float thresholdDb, float ratio, float kneeDb) noexcept
+{
+    const auto over = levelDb - thresholdDb;
+    const auto slope = 1.0f / ratio - 1.0f;
+    const auto straight = slope * over;
+
+    // A knee of 0 or less is a hard knee.
+    const auto hard = over > 0.0f ? straight : 0.0f;
+
+    const auto halfKnee = kneeDb * 0.5f;
+    const auto inKnee = over + halfKnee;
+    const auto curved = inKnee * inKnee * slope / (kneeDb + kneeDb);
+    const auto soft = over < -halfKnee ? 0.0f : (over > halfKnee ? straight : curved);
+
+    return kneeDb > 0.0f ? soft : hard;
 }
 
 // The peak of a pair: max(|l|, |r|).
@@ -119,28 +157,65 @@ forcedinline float optoStep (float& fast, float& slow, float x, float attack, fl
     return optoFastWeight * fast + optoSlowWeight * slow;
 }
 
-// What Vari-Mu's step reads besides its own state.
+// What Vari-Mu's step reads besides its own state, in the form the step
+// uses (variMuSettings makes it from the settings).
 struct VariMuSettings final
 {
-    float threshold, ratio, attack, release;
+    float ratio;                         // the set ratio
+    float attack, release;               // the set coefficients c
+    float attackSlowing, releaseSlowing; // (1 - c) (1 - variMuSlowedStep) of each
+    // w = 1 - t, the step's distance from the set times, as a function of
+    // log10 of the envelope: wOffset + wSlope log10 (env) before it is limited
+    // to 0 to 1, and wSilent for a silent envelope.
+    double wOffset, wSlope;
+    float wSilent;
 };
+
+VariMuSettings variMuSettings (float threshold, float ratio, float attack, float release) noexcept
+{
+    constexpr auto slowing = 1.0f - variMuSlowedStep;
+    const auto silentT = std::min (std::max (variMuSilenceDb - threshold, 0.0f) / variMuRangeDb, 1.0f);
+    return { ratio,
+             attack,
+             release,
+             (1.0f - attack) * slowing,
+             (1.0f - release) * slowing,
+             1.0 + static_cast<double> (threshold) / static_cast<double> (variMuRangeDb),
+             -20.0 / static_cast<double> (variMuRangeDb),
+             1.0f - silentT };
+}
 
 // Vari-Mu: one step of env towards the value x shaped like FET's at half the
 // strength, with times and ratio that depend on how far the envelope before
-// the step (whose amplitudeToDb is envDb) lies above the threshold. Returns
-// the ratio in force. Both coefficients are formed and one result is chosen:
-// the same value as choosing the coefficient first, with the comparison off
-// the chain.
-forcedinline float variMuStep (float& env, float x, float envDb, const VariMuSettings& settings) noexcept
+// the step lies above the threshold: t = (level - threshold) / 24 dB, limited
+// to 0 to 1, makes the coefficient c' = (1 - c) (1 - (0.75 t + 0.25)) + c.
+// Returns the ratio in force and gives the level of the envelope before the
+// step (amplitudeToDbLowLatency of it) in envDb.
+//
+// The step waits for the logarithm of the step before, so it is written for
+// the shortest path from env to env: t comes as w = 1 - t straight from the
+// logarithm's parts in double precision (which is also nearer the exact
+// value than t from the level rounded to float), c' as c + (1 - c) 0.75 w,
+// and the choice between attack and release is made before, from values at
+// hand. w enters c' scaled by 1 - c (a thousandth or less), so c' is the
+// float the formula above gives, and the envelope step itself is exactly
+// the one-pole step with c'.
+forcedinline float variMuStep (float& env, float x, const VariMuSettings& settings, float& envDb) noexcept
 {
     const auto s = (x * variMuShaping + 1.0f) * x;
-    const auto d = env > silenceAmplitude ? envDb : variMuSilenceDb;
-    const auto t = std::min (std::max (d - settings.threshold, 0.0f) / variMuRangeDb, 1.0f);
-    const auto k = 1.0f - (t * (1.0f - variMuSlowedStep) + variMuSlowedStep);
-    const auto rising = onePoleStep (env, s, (1.0f - settings.attack) * k + settings.attack);
-    const auto falling = onePoleStep (env, s, (1.0f - settings.release) * k + settings.release);
-    env = s > env ? rising : falling;
-    return variMuRatioAt (settings.ratio, t);
+    const auto log10Env = FaithfulMath::log10LowLatencyParts (env);
+    envDb = 20.0f * static_cast<float> (log10Env.head + log10Env.r * log10Env.series);
+
+    const auto loud = env > silenceAmplitude;
+    const auto offset = loud ? settings.wOffset + settings.wSlope * log10Env.head : static_cast<double> (settings.wSilent);
+    const auto slope = loud ? settings.wSlope * log10Env.r : 0.0;
+    const auto w = static_cast<float> (std::min (std::max (offset + slope * log10Env.series, 0.0), 1.0));
+
+    const auto rising = s > env;
+    const auto c = rising ? settings.attack : settings.release;
+    const auto slowing = rising ? settings.attackSlowing : settings.releaseSlowing;
+    env = onePoleStep (env, s, slowing * w + c);
+    return variMuRatioAt (settings.ratio, 1.0f - w);
 }
 
 // The running RMS over the ring's last length values, x included. The
@@ -248,22 +323,7 @@ float hilbertEnvelope (HilbertPair& pair, float x) noexcept
 
 float computeGainChange (float levelDb, float thresholdDb, float ratio, float kneeDb) noexcept
 {
-    const auto over = levelDb - thresholdDb;
-    const auto slope = 1.0f / ratio - 1.0f;
-
-    if (! (kneeDb > 0.0f))
-        return over > 0.0f ? slope * over : 0.0f;
-
-    const auto halfKnee = kneeDb * 0.5f;
-
-    if (over < -halfKnee)
-        return 0.0f;
-
-    if (over > halfKnee)
-        return slope * over;
-
-    const auto inKnee = over + halfKnee;
-    return inKnee * inKnee * slope / (kneeDb + kneeDb);
+    return gainChange (levelDb, thresholdDb, ratio, kneeDb);
 }
 
 //==============================================================================
@@ -421,11 +481,11 @@ float CompressorEngine::processSample (float& left, float& right) noexcept QUILL
     const auto r = inputGainCurrent * usableInput (right);
 
     const auto e = detect (l, r);
-    const auto levelDb = gainComputerLevel (e, amplitudeToDb (e));
-    const auto g = computeGainChange (levelDb, thresholdDb, effectiveRatio (ratio), kneeDb);
+    const auto db = detectorMode == DetectorModes::variMu ? amplitudeToDbLowLatency (e) : amplitudeToDb (e);
+    const auto g = gainChange (gainComputerLevel (e, db), thresholdDb, effectiveRatio (ratio), kneeDb);
 
     // 10^0 is exactly 1: below the knee the power is not needed.
-    const auto G = g == 0.0f ? 1.0f : dbToGain (g);
+    const auto G = g == 0.0f ? 1.0f : gainOfChange (g);
     left = G * l * makeupCurrent;
     right = G * r * makeupCurrent;
     return g;
@@ -465,9 +525,12 @@ float CompressorEngine::updateEnvelope (float x) noexcept
             return fetStep (envFet, x, attackCoef, releaseCoef);
 
         case DetectorModes::variMu:
-            variMuCurrentRatio = variMuStep (envVariMu, x, amplitudeToDb (envVariMu),
-                                             { variMuThreshold, variMuRatio, attackCoef, releaseCoef });
+        {
+            float levelBefore;
+            variMuCurrentRatio = variMuStep (
+                envVariMu, x, variMuSettings (variMuThreshold, variMuRatio, attackCoef, releaseCoef), levelBefore);
             return envVariMu;
+        }
 
         default:
             return preciseStep (envPrecise, x, attackCoef, releaseCoef);
@@ -534,34 +597,8 @@ struct CompressorEngine::Chunk final
     float envelope[capacity];                          // envelope of the current mode
     float ratioInForce[capacity];                      // ratio for the gain computer
     float levelDb[capacity];                           // level of the envelope in dB
-};
-
-// The gain computer and the gain for one sample at a time, written to the
-// output with the makeup, keeping the chunk's smallest gain change and output
-// peak. A type of its own because Vari-Mu applies it from inside its envelope
-// loop while the other modes apply it in a loop of its own.
-struct CompressorEngine::GainStage final
-{
-    const CompressorEngine::Chunk& chunk;
-    float threshold, knee;
-    float minGainChange, outputPeak;
-
-    // Sample i at the level levelDb, as processSample computes it; 10^0 is
-    // exactly 1.
-    forcedinline void apply (int i, float levelDb) noexcept
-    {
-        const auto g = computeGainChange (levelDb, threshold, chunk.ratioInForce[i], knee);
-        const auto G = g == 0.0f ? 1.0f : dbToGain (g);
-        const auto l = G * chunk.gainedLeft[i] * chunk.makeup[i];
-        const auto r = G * chunk.gainedRight[i] * chunk.makeup[i];
-
-        // A mono channel passed as both gets the same value twice.
-        chunk.right[i] = r;
-        chunk.left[i] = l;
-
-        minGainChange = std::min (minGainChange, g);
-        outputPeak = std::max (outputPeak, peakOf (l, r));
-    }
+    float gainChange[capacity];                        // the gain computer's result in dB
+    float outLeft[capacity], outRight[capacity];       // the output before it goes to the channels
 };
 
 namespace
@@ -791,6 +828,27 @@ forcedinline void optoEnvelopes (float& fastState, float& slowState, float attac
     slowState = slow;
 }
 
+// The gain computer, the gain and the output of count samples, as
+// processSample computes them, each in a loop of its own without a
+// dependency from sample to sample (so that they vectorise): the gain change
+// of each level, its linear gain (10^0 is exactly 1, the power is formed and
+// not used), the output pair.
+forcedinline void gainsAndOutputs (const float* levelDb, const float* ratioInForce, float threshold, float knee,
+                                   const float* gainedLeft, const float* gainedRight, const float* makeup,
+                                   float* gainChanges, float* outLeft, float* outRight, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        gainChanges[i] = gainChange (levelDb[i], threshold, ratioInForce[i], knee);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto g = gainChanges[i];
+        const auto G = g == 0.0f ? 1.0f : gainOfChange (g);
+        outLeft[i] = G * gainedLeft[i] * makeup[i];
+        outRight[i] = G * gainedRight[i] * makeup[i];
+    }
+}
+
 // The level in dB of each envelope value, as processSample computes it. A
 // loop of its own so the logarithms run without waiting for anything.
 forcedinline void levelsInDb (const float* envelope, float* levelDb, int count) noexcept
@@ -850,31 +908,43 @@ forcedinline void CompressorEngine::computeEnvelopes (Chunk& chunk) noexcept
     std::fill (chunk.ratioInForce, chunk.ratioInForce + chunk.count, ratio);
 }
 
-// Vari-Mu: the envelope, the ratio in force and the gain of the chunk in one
-// loop. Its envelope step needs the level of the envelope it starts from, so
-// every step waits for a logarithm of the one before: a dependency chain that
-// the rest of the work runs alongside. The detector value of the sample and
-// the gain of the sample before are computed in the same iteration; the gain
-// needs the previous sample's level, which is the level just computed for the
-// step (the same kernel on the same value), so it is not computed a second
-// time. The Analytic values are taken beforehand by the vector stage
-// (valuesReady); the other types are detected inside the loop.
-forcedinline void CompressorEngine::variMuEnvelopesAndGains (Chunk& chunk, GainStage& gains,
-                                                             bool valuesReady) noexcept
+// Vari-Mu: the envelope, the ratio in force, the level, the gain and the
+// output of the chunk in one loop. Its envelope step needs the level of the
+// envelope it starts from, so every step waits for a logarithm of the one
+// before: a dependency chain, which the step keeps short (see variMuStep).
+// The gain of sample i needs the level of the envelope after step i, which is
+// the level step i + 1 starts from (the same kernel on the same value): it is
+// taken from there and the gain stage of sample i runs in step i + 1, in the
+// time the step waits for its chain. So does the detection: detectorValueOf
+// (i) gives the detector value of sample i, working on local copies of the
+// detector's state (or, for the Analytic type, reading what the vector stage
+// took beforehand).
+template <typename DetectorValueOf>
+forcedinline void CompressorEngine::variMuEnvelopesAndGains (Chunk& chunk, DetectorValueOf&& detectorValueOf) noexcept
 {
     auto env = envVariMu, currentRatio = variMuCurrentRatio;
-    const VariMuSettings settings { variMuThreshold, variMuRatio, attackCoef, releaseCoef };
+    const auto settings = variMuSettings (variMuThreshold, variMuRatio, attackCoef, releaseCoef);
+    const auto threshold = thresholdDb, knee = kneeDb;
     const auto count = chunk.count;
+
+    const auto gainStage = [&chunk, threshold, knee] (int i, float levelDb)
+    {
+        const auto g = gainChange (levelDb, threshold, chunk.ratioInForce[i], knee);
+        const auto G = g == 0.0f ? 1.0f : gainOfChange (g);
+        chunk.gainChange[i] = g;
+        chunk.outLeft[i] = G * chunk.gainedLeft[i] * chunk.makeup[i];
+        chunk.outRight[i] = G * chunk.gainedRight[i] * chunk.makeup[i];
+    };
 
     for (int i = 0; i < count; ++i)
     {
-        const auto x = valuesReady ? chunk.value[i] : detectorValue (chunk.gainedLeft[i], chunk.gainedRight[i]);
-        const auto envDb = amplitudeToDb (env);
+        const auto envBefore = env;
+        float envDb;
+        currentRatio = variMuStep (env, detectorValueOf (i), settings, envDb);
 
         if (i > 0)
-            gains.apply (i - 1, gainComputerLevel (env, envDb));
+            gainStage (i - 1, gainComputerLevel (envBefore, envDb));
 
-        currentRatio = variMuStep (env, x, envDb, settings);
         chunk.ratioInForce[i] = currentRatio;
     }
 
@@ -882,7 +952,58 @@ forcedinline void CompressorEngine::variMuEnvelopesAndGains (Chunk& chunk, GainS
     variMuCurrentRatio = currentRatio;
 
     if (count > 0)
-        gains.apply (count - 1, gainComputerLevel (env, amplitudeToDb (env)));
+        gainStage (count - 1, gainComputerLevel (env, amplitudeToDbLowLatency (env)));
+}
+
+// Vari-Mu's chunk: the detection by type inside its loop, as detectorValue
+// computes it, with the state in local copies; the vector-friendly Analytic
+// type runs its vector stage first.
+forcedinline void CompressorEngine::variMuChunk (Chunk& chunk) noexcept
+{
+    const auto* l = chunk.gainedLeft;
+    const auto* r = chunk.gainedRight;
+    auto* ring = rmsRing;
+    const auto length = rmsLength;
+    auto sum = rmsSum;
+    auto index = rmsIndex;
+
+    switch (detectionType)
+    {
+        case DetectionTypes::analytic:
+            computeDetectorValues (chunk);
+            variMuEnvelopesAndGains (chunk, [&chunk] (int i)
+                                     { return chunk.value[i]; });
+            break;
+
+        case DetectionTypes::rms:
+            variMuEnvelopesAndGains (chunk, [&] (int i)
+                                     { return rmsStep (ring, sum, index, length, peakOf (l[i], r[i])); });
+            break;
+
+        case DetectionTypes::loudness:
+        {
+            auto shelfL = kShelfL, shelfR = kShelfR, highPassL = kHighPassL, highPassR = kHighPassR;
+            variMuEnvelopesAndGains (chunk,
+                                     [&] (int i)
+                                     {
+                                         const auto peak = kWeightedPeak (shelfL, shelfR, highPassL, highPassR, l[i], r[i]);
+                                         return rmsStep (ring, sum, index, length, peak);
+                                     });
+            kShelfL = shelfL;
+            kShelfR = shelfR;
+            kHighPassL = highPassL;
+            kHighPassR = highPassR;
+            break;
+        }
+
+        default:
+            variMuEnvelopesAndGains (chunk, [l, r] (int i)
+                                     { return peakOf (l[i], r[i]); });
+            break;
+    }
+
+    rmsSum = sum;
+    rmsIndex = index;
 }
 
 BlockSummary CompressorEngine::processBlock (float* left, float* right, int numSamples) noexcept QUILLMAR_NONBLOCKING
@@ -895,40 +1016,39 @@ BlockSummary CompressorEngine::processBlock (float* left, float* right, int numS
         chunk.left = left + start;
         chunk.right = right + start;
         chunk.count = std::min (Chunk::capacity, numSamples - start);
+        const auto count = chunk.count;
 
         // The input peak, then the smoothed gains.
-        summary.inputPeak = largestMagnitude (chunk.left, chunk.right, chunk.count, summary.inputPeak);
-        applySmoothedGain (chunk.left, chunk.right, chunk.gainedLeft, chunk.gainedRight, chunk.count,
-                           inputGainCurrent, inputGainTarget, smoothingCoef);
-        smoothedGains (chunk.makeup, chunk.count, makeupCurrent, makeupTarget, smoothingCoef);
-
-        GainStage gains { chunk, thresholdDb, kneeDb, summary.minGainChange, summary.outputPeak };
+        summary.inputPeak = largestMagnitude (chunk.left, chunk.right, count, summary.inputPeak);
+        applySmoothedGain (chunk.left, chunk.right, chunk.gainedLeft, chunk.gainedRight, count, inputGainCurrent,
+                           inputGainTarget, smoothingCoef);
+        smoothedGains (chunk.makeup, count, makeupCurrent, makeupTarget, smoothingCoef);
 
         if (detectorMode == DetectorModes::variMu)
         {
-            // Vari-Mu detects inside its own loop, except the vector-friendly
-            // Analytic type.
-            const auto valuesReady = detectionType == DetectionTypes::analytic;
-
-            if (valuesReady)
-                computeDetectorValues (chunk);
-
-            variMuEnvelopesAndGains (chunk, gains, valuesReady);
+            variMuChunk (chunk);
         }
         else
         {
-            // Detector values, envelopes, levels, then the gain computer and
-            // the gain, each in a loop of its own.
+            // Detector values, envelopes and levels, then the gain computer
+            // and the gain, each in a loop of its own.
             computeDetectorValues (chunk);
             computeEnvelopes (chunk);
-            levelsInDb (chunk.envelope, chunk.levelDb, chunk.count);
-
-            for (int i = 0; i < chunk.count; ++i)
-                gains.apply (i, chunk.levelDb[i]);
+            levelsInDb (chunk.envelope, chunk.levelDb, count);
+            gainsAndOutputs (chunk.levelDb, chunk.ratioInForce, thresholdDb, kneeDb, chunk.gainedLeft,
+                             chunk.gainedRight, chunk.makeup, chunk.gainChange, chunk.outLeft, chunk.outRight,
+                             count);
         }
 
-        summary.minGainChange = gains.minGainChange;
-        summary.outputPeak = gains.outputPeak;
+        // A mono channel passed as both gets the same value twice.
+        std::copy (chunk.outRight, chunk.outRight + count, chunk.right);
+        std::copy (chunk.outLeft, chunk.outLeft + count, chunk.left);
+
+        for (int i = 0; i < count; ++i)
+        {
+            summary.minGainChange = std::min (summary.minGainChange, chunk.gainChange[i]);
+            summary.outputPeak = std::max (summary.outputPeak, peakOf (chunk.outLeft[i], chunk.outRight[i]));
+        }
     }
 
     return summary;

@@ -177,14 +177,16 @@ private:
     float detectorValue (float l, float r) noexcept;
 
     // The stages of processBlock that work on the engine's own state, and the
-    // working set of one chunk and its gain stage that they share; all defined
-    // next to processBlock.
+    // working set of one chunk that they share; all defined next to
+    // processBlock.
     struct Chunk;
-    struct GainStage;
     // The detector value of each pair of the chunk, by detection type.
     void computeDetectorValues (Chunk& chunk) noexcept;
     // The envelopes and the ratio in force of the chunk, for every mode but Vari-Mu.
     void computeEnvelopes (Chunk& chunk) noexcept;
-    // Vari-Mu's envelope, ratio in force and gain of the chunk, in one loop.
-    void variMuEnvelopesAndGains (Chunk& chunk, GainStage& gains, bool valuesReady) noexcept;
+    // Vari-Mu's detection, envelope, ratio in force, level, gain and output
+    // of the chunk, in one loop.
+    void variMuChunk (Chunk& chunk) noexcept;
+    template <typename DetectorValueOf>
+    void variMuEnvelopesAndGains (Chunk& chunk, DetectorValueOf&& detectorValueOf) noexcept;
 };

@@ -27,8 +27,8 @@ public:
 
     void setStateInformation (const void* data, int sizeInBytes) override
     {
-        const auto xml = qel::readStateChunk (data, sizeInBytes);
-        if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
+        const auto xml = qel::readStateChunk (data, sizeInBytes, apvts.state.getType().toString());
+        if (xml == nullptr)
             return;
         applyingPreset.exchange (true);
         apvts.replaceState (juce::ValueTree::fromXml (*xml));

@@ -42,6 +42,7 @@ float rawParameter (juce::AudioProcessorValueTreeState& state, const char* id) n
 QuillmarEditor::QuillmarEditor (QuillmarProcessor& processorToEdit)
     : qel::LayoutEditor (processorToEdit)
     , processor (processorToEdit)
+    , presetBar (processorToEdit)
 {
     // The timer runs only for an editor whose skin loaded; a failed editor
     // shows the error panel and has nothing to update.
@@ -52,6 +53,8 @@ QuillmarEditor::QuillmarEditor (QuillmarProcessor& processorToEdit)
 QuillmarEditor::~QuillmarEditor()
 {
     // First, so that no tick can reach a slot component the base is deleting.
+    // The preset bar goes next, with the members, before the base deletes the
+    // selector it polls.
     stopTimer();
 }
 
@@ -83,8 +86,9 @@ std::unique_ptr<MeterRow> QuillmarEditor::makeMeterRow (const juce::String& labe
 
 std::unique_ptr<juce::Component> QuillmarEditor::createSlotComponent (const juce::String& name, int)
 {
-    // The preset selector ("preset_select") comes with the preset bar; until
-    // then that slot stays empty.
+    if (name == "preset_select")
+        return presetBar.createSelector();
+
     if (name == "comp_curve")
     {
         auto display = std::make_unique<CompressorCurveDisplay>();
@@ -121,6 +125,22 @@ std::unique_ptr<juce::Component> QuillmarEditor::createSlotComponent (const juce
 }
 
 void QuillmarEditor::timerCallback()
+{
+    updateMeters();
+
+#if JUCE_WINDOWS
+    // On Windows the framework hands repaints to the window only on a
+    // display's vertical-blank callback, and where none arrives (under Wine,
+    // on some virtual machines and remote sessions) the editor would keep its
+    // first paint. Asking the window to paint what is pending now shows each
+    // tick, and whatever else asked to be repainted since, wherever the editor
+    // runs; with a vertical blank it merely comes first.
+    if (auto* peer = getPeer())
+        peer->performAnyPendingRepaintsNow();
+#endif
+}
+
+void QuillmarEditor::updateMeters()
 {
     if (curve == nullptr)
         return;

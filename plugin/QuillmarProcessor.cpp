@@ -188,10 +188,9 @@ void QuillmarProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QuillmarProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = qel::readStateChunk (data, sizeInBytes);
+    const auto xml = qel::readStateChunk (data, sizeInBytes, apvts.state.getType().toString());
 
-    // The tag exactly: the framework's hasTagName also takes another case.
-    if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
+    if (xml == nullptr)
         return;
 
     // The restored values are the saved preset's (modified or not), so they

@@ -33,55 +33,130 @@ bool onMessageThread() noexcept
 
 namespace
 {
-// Whether XML text opens at most maxElements elements (and so nests at most
-// that deep): every "<" that is not "</" or "<?" counts, comments and the
-// like included, so nothing in the text can hide an element from the count.
-bool xmlOpensAtMost (const char* text, size_t size, int maxElements)
+bool isNameStart (char c)
 {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+}
+
+bool isNameChar (char c)
+{
+    return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+bool isSpace (char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Whether the markup of XML text is plain enough for the framework's parser:
+// at most maxElements elements (so at most that deep: the parser recurses per
+// level), element and attribute names of ASCII name characters (the parser
+// asserts on others), quoted attribute values, and no comments, CDATA or
+// declarations other than the leading "<?xml ...?>" (the product never writes
+// them). The text between elements is left to the parser.
+bool isPlainXml (const char* text, size_t size, int maxElements)
+{
+    size_t i = 0;
     int opened = 0;
-    for (size_t i = 0; i + 1 < size; ++i)
-        if (text[i] == '<' && text[i + 1] != '/' && text[i + 1] != '?' && ++opened > maxElements)
+    const auto skipSpace = [&]
+    {
+        while (i < size && isSpace (text[i]))
+            ++i;
+    };
+    const auto name = [&]
+    {
+        if (i >= size || ! isNameStart (text[i]))
             return false;
-    return true;
-}
+        while (i < size && isNameChar (text[i]))
+            ++i;
+        return true;
+    };
 
-// Whether the only "<?" of the text is the XML declaration at its very start,
-// where the framework's chunk writer puts it. The framework's parser, built as
-// the fuzzer builds it, never finishes on some texts with a second declaration
-// inside an element (a chunk of 22 bytes hangs it), and our chunks carry no
-// processing instruction.
-bool declaresOnlyAtTheStart (const char* text, size_t size)
-{
-    for (size_t i = 1; i + 1 < size; ++i)
-        if (text[i] == '<' && text[i + 1] == '?')
-            return false;
-    return true;
-}
-
-// Whether the element and every one below it are plain elements with names
-// XML allows: no text (a value tree has nothing to hold text in, and the
-// framework asserts when given some), and no tag or attribute name that XML
-// does not allow (the value tree would keep it, and the framework asserts when
-// it writes the next saved chunk). Our own chunks never carry either. The depth
-// is bounded by the element count checked before parsing.
-bool isPlainXml (const juce::XmlElement& element)
-{
-    if (element.isTextElement() || ! juce::XmlElement::isValidXmlName (element.getTagName()))
-        return false;
-
-    for (int i = 0; i < element.getNumAttributes(); ++i)
-        if (! juce::XmlElement::isValidXmlName (element.getAttributeName (i)))
-            return false;
-
-    for (const auto* child : element.getChildIterator())
-        if (! isPlainXml (*child))
+    while (i < size)
+    {
+        if (text[i] != '<')
+        {
+            ++i;
+            continue;
+        }
+        ++i;
+        if (i < size && text[i] == '?')
+        {
+            // Only the declaration, and only before anything else.
+            if (opened > 0)
+                return false;
+            while (i + 1 < size && ! (text[i] == '?' && text[i + 1] == '>'))
+                ++i;
+            i += 2;
+            continue;
+        }
+        if (i < size && text[i] == '!')
             return false;
 
+        const bool closing = i < size && text[i] == '/';
+        if (closing)
+            ++i;
+        else if (++opened > maxElements)
+            return false;
+
+        if (! name())
+            return false;
+
+        for (;;)
+        {
+            skipSpace();
+            if (i >= size)
+                return false;
+            if (text[i] == '>')
+                break;
+            if (! closing && text[i] == '/' && i + 1 < size && text[i + 1] == '>')
+            {
+                ++i;
+                break;
+            }
+            if (closing || ! name())
+                return false;
+            skipSpace();
+            if (i >= size || text[i] != '=')
+                return false;
+            ++i;
+            skipSpace();
+            if (i >= size || (text[i] != '"' && text[i] != '\''))
+                return false;
+            const auto quote = text[i++];
+            while (i < size && text[i] != quote)
+                if (text[i++] == '<')
+                    return false;
+            if (i >= size)
+                return false;
+            ++i;
+        }
+        ++i;
+    }
     return true;
 }
 } // namespace
 
-std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes)
+namespace
+{
+// Whether the element or any below it is text. A value tree has nothing to
+// hold text in (the framework asserts when given some, and the text is lost)
+// and our own chunks never carry any. The depth is bounded by the element
+// count checked before parsing.
+bool holdsText (const juce::XmlElement& element)
+{
+    if (element.isTextElement())
+        return true;
+
+    for (const auto* child : element.getChildIterator())
+        if (holdsText (*child))
+            return true;
+
+    return false;
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes, const juce::String& rootTag)
 {
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != 0x21324356)
         return {};
@@ -92,13 +167,12 @@ std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBy
 
     const auto* text = static_cast<const char*> (data) + 8;
     const auto size = juce::jmin (sizeInBytes - 8, length);
-    if (! juce::CharPointer_UTF8::isValidString (text, size) || ! xmlOpensAtMost (text, (size_t) size, maxStateXmlElements) || ! declaresOnlyAtTheStart (text, (size_t) size))
+    if (! juce::CharPointer_UTF8::isValidString (text, size) || ! isPlainXml (text, (size_t) size, maxStateXmlElements))
         return {};
 
     auto xml = juce::parseXML (juce::String::fromUTF8 (text, size));
-    if (xml == nullptr || ! isPlainXml (*xml))
+    if (xml == nullptr || xml->getTagName() != rootTag || holdsText (*xml))
         return {};
-
     return xml;
 }
 

@@ -23,16 +23,18 @@ extern const juce::Identifier presetDirty;
 
 // The XML element of a state chunk as the framework writes it ("VC2!", the
 // text's length as 32-bit little-endian, the text): what
-// juce::AudioProcessor::getXmlFromBinary reads, except that text that is not
-// UTF-8, or that opens more than maxStateXmlElements elements, gives nothing
-// instead of reaching the framework's decoder and its parser, which recurses
-// once per level of nesting (chunks come from project files of any origin),
-// and XML that holds text or a name XML does not allow anywhere gives nothing
-// either, since a value tree cannot take it back out, as does a processing
-// instruction after the declaration at the start (the parser hangs on some). The product's chunk holds eleven elements. Null for every
-// bad chunk.
+// juce::AudioProcessor::getXmlFromBinary reads, except that text the
+// framework's decoder or parser would trip over gives nothing before they see
+// it (chunks come from project files of any origin): text that is not UTF-8,
+// more than maxStateXmlElements elements (the parser recurses once per level
+// of nesting), names other than ASCII XML names, comments, CDATA sections and
+// declarations other than the leading XML declaration. The framework writes
+// none of these; the product's chunk holds eleven elements. Null for every
+// bad chunk, for a root element whose tag is not exactly rootTag (the
+// framework's hasTagName would take it in any case), and for XML that holds
+// text anywhere, which a value tree cannot take.
 inline constexpr int maxStateXmlElements = 512;
-[[nodiscard]] std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes);
+[[nodiscard]] std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes, const juce::String& rootTag);
 
 // Sets every ranged parameter from params: a stored value (any JSON value that
 // converts to a number) snapped to the parameter's steps and clamped to its

@@ -15,6 +15,8 @@ packages=(
     googletest libgtest-dev libbenchmark-dev
     # windows for the editor tests, and grabbing them
     xvfb xauth x11-utils imagemagick
+    # real mouse clicks sent to those windows
+    xdotool
     # the skin's font
     fonts-dejavu-core
     # fuzzing

@@ -177,8 +177,8 @@ TEST (State, ChunksThatAreNotOurStateChangeNothing)
         // The framework's parser, built as the fuzzer builds it, never
         // finishes on this one.
         { "a declaration inside an element", rawChunk ("<P><A=\"p\" <?xml?>\"/>") },
-        { "the root tag in another case", xmlChunk ("<parameters><PARAM id=\"threshold\" value=\"-5\"/></parameters>") },
         { "text inside an element", xmlChunk ("<Parameters><PARAM id=\"threshold\" value=\"-5\">text</PARAM></Parameters>") },
+        { "the root tag in other case", xmlChunk ("<parameters><PARAM id=\"threshold\" value=\"-5\"/></parameters>") },
         { "text that is not UTF-8", badText },
         { "elements nested 2,000 deep", deep },
     };

@@ -257,9 +257,13 @@ TEST_F (ProductEditor, SlotsHoldTheCurveAndTheFourMeterRows)
         EXPECT_TRUE (r.isVisible());
     }
 
-    // The preset selector's slot stays empty: nothing lies in its rectangle.
-    for (auto* child : editor->getChildren())
-        EXPECT_FALSE (child->getBounds().intersects (juce::Rectangle<int> (416, 12, 280, 24))) << child->getName();
+    // The preset bar's selector fills the "preset_select" slot; a new
+    // instance has no current preset.
+    auto* selector = childAt<SampleBrowserWidget> ({ 416, 12, 280, 24 });
+    ASSERT_NE (selector, nullptr);
+    EXPECT_EQ (selector, editor->getPresetBar().getSelector());
+    EXPECT_EQ (selector->getText(), "(no preset)");
+    EXPECT_TRUE (editor->getPresetBar().isPolling());
 }
 
 TEST_F (ProductEditor, LevelsFallOneDecibelPerTick)

@@ -8,6 +8,7 @@
 #include "editor/SampleBrowserWidget.h"
 #include "editor/SkinResources.h"
 #include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
 #include "support/SampleBrowserTestAccess.h"
 
 #include <cmath>
@@ -102,33 +103,12 @@ struct CallbackLog
     juce::StringArray calls;
 };
 
-// Mouse events as a window would deliver them to the widget.
-juce::MouseEvent mouseEvent (SampleBrowserWidget& widget, int x, int y, juce::ModifierKeys mods, int clicks = 1)
-{
-    const juce::Point<float> position (static_cast<float> (x), static_cast<float> (y));
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, mods, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &widget, &widget, now, position, now, clicks, false };
-}
-
-const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
-const juce::ModifierKeys rightButton (juce::ModifierKeys::rightButtonModifier);
-const juce::ModifierKeys middleButton (juce::ModifierKeys::middleButtonModifier);
-
-void press (SampleBrowserWidget& widget, int x, int y, juce::ModifierKeys mods = leftButton, int clicks = 1)
-{
-    widget.mouseDown (mouseEvent (widget, x, y, mods, clicks));
-}
-
-void release (SampleBrowserWidget& widget, int x, int y, juce::ModifierKeys mods = leftButton, int clicks = 1)
-{
-    widget.mouseUp (mouseEvent (widget, x, y, mods, clicks));
-}
-
-void click (SampleBrowserWidget& widget, int x, int y, juce::ModifierKeys mods = leftButton)
-{
-    press (widget, x, y, mods);
-    release (widget, x, y, mods);
-}
+using mousetest::click;
+using mousetest::leftButton;
+using mousetest::middleButton;
+using mousetest::press;
+using mousetest::release;
+using mousetest::rightButton;
 
 // The skin images the product's selector uses, a plain label background and
 // the DejaVu Sans typeface in the shared table.

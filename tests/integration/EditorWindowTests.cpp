@@ -4,7 +4,10 @@
 #include "HostProcess.h"
 
 #include "container/ResourceFile.h"
+#include "container/ResourceWriter.h"
+#include "platform/Platform.h"
 #include "support/Painting.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,7 @@ juce::Image bundledSkinImage (const char* name)
     return container.open (file, error) ? container.loadImage (name) : juce::Image();
 }
 
+using painttest::sameColour;
 using painttest::sameRgb;
 
 // The pixels of area in shot whose colour is not the one of expected (of the
@@ -147,4 +151,383 @@ TEST (HostEditorWindow, OpensAtTheBackgroundSizeAndTheScreenShowsThePanel)
     EXPECT_LE (fewest, area / 50) << "best knob frame " << bestFrame << "; see " << png.getFullPathName();
     EXPECT_GE (countDifferences (shot, knob, background.getClippedImage (knob), 8), area / 5)
         << "no knob over the background at " << knob.toString() << "; see " << png.getFullPathName();
+
+    // The screen shows the meters as the timer's ticks left them, not their
+    // first paint. No audio runs, so the gain reduction is 0 and its bar empty
+    // (the first paint fills it and reads "-inf"), and the lag is 0, so the lag
+    // meter has no bar (the first paint, -100 dB, fills its left half). The
+    // meters lie where the editor lays out its rows, (372, 292) for GR and
+    // (372, 344) for LAG, each 38 pixels right of its row's left edge and 3
+    // below its top; the points sample the bars' rows clear of the texts.
+    const juce::Colour meterBackground (0xff0c0f18);
+
+    for (const auto& [what, p] : { std::pair { "GR", juce::Point<int> (430, 302) }, std::pair { "GR", juce::Point<int> (660, 302) }, std::pair { "LAG", juce::Point<int> (430, 354) }, std::pair { "LAG", juce::Point<int> (500, 354) } })
+        EXPECT_TRUE (sameColour (shot.getPixelAt (p.x, p.y), meterBackground, 8))
+            << what << " meter at " << p.toString() << ": " << shot.getPixelAt (p.x, p.y).toDisplayString (false)
+            << " on screen, where a ticked meter shows its background " << meterBackground.toDisplayString (false)
+            << "; see " << png.getFullPathName();
+}
+
+namespace
+{
+// The presets the window test steps between: programs 1 and 2 of the
+// library (the second and third presets of its first bank), as bank display
+// name and preset path. Not program 0: while no preset is current the
+// plug-in reports program 0 as current, and the framework's wrapper passes
+// on only a change of program.
+struct FirstPresets
+{
+    juce::String bank;
+    juce::String first, second;
+};
+
+// The factory bank the bundle ships, when it ships one with three presets or
+// more: its display name and second and third preset paths, from its meta
+// entry.
+bool readFactoryBank (FirstPresets& presets)
+{
+    juce::Array<juce::File> banks;
+    juce::File (HostProcess::getBundle()).getChildFile ("Contents/Resources/Presets").findChildFiles (banks, juce::File::findFiles, false, "*.qel");
+
+    // The store scans a folder's banks in the order of their full paths, ignoring case.
+    std::sort (banks.begin(), banks.end(), [] (const juce::File& a, const juce::File& b)
+               { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
+
+    if (banks.isEmpty())
+        return false;
+
+    ResourceFile container;
+    juce::String error;
+    if (! container.open (banks.getFirst(), error))
+        return false;
+
+    const auto meta = container.readEntry ("__PRESET_META__", {});
+    const auto json = juce::JSON::parse (juce::String::fromUTF8 (static_cast<const char*> (meta.getData()), (int) meta.getSize()));
+    const auto* names = json["preset_names"].getArray();
+
+    if (names == nullptr || names->size() < 3)
+        return false;
+
+    presets.bank = json["display_name"].toString();
+    if (presets.bank.isEmpty())
+        presets.bank = banks.getFirst().getFileNameWithoutExtension();
+    presets.first = (*names)[1].toString();
+    presets.second = (*names)[2].toString();
+    return true;
+}
+
+ResourceItem textItem (const juce::String& name, juce::uint32 type, const juce::String& text)
+{
+    ResourceItem item;
+    item.name = name;
+    item.type = type;
+    item.data.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    return item;
+}
+
+// The user presets folder that the host's plug-in will scan: natively inside
+// a scratch folder given to the host as XDG_DATA_HOME, under Wine the one of
+// the test prefix.
+class HostUserFolder
+{
+public:
+    HostUserFolder()
+    {
+#if ! JUCE_WINDOWS
+        previous = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+        setenv ("XDG_DATA_HOME", scratch.get().getFullPathName().toRawUTF8(), 1);
+#endif
+        folder = qel::platform::getLocalAppDataFolder().getChildFile ("Tenvoksound/Quillmar/Presets");
+    }
+
+    ~HostUserFolder()
+    {
+        for (const auto& f : written)
+            f.deleteFile();
+#if ! JUCE_WINDOWS
+        if (previous.isEmpty())
+            unsetenv ("XDG_DATA_HOME");
+        else
+            setenv ("XDG_DATA_HOME", previous.toRawUTF8(), 1);
+#endif
+    }
+
+    // A user bank written with the product's own file layout: a meta entry
+    // and one JSON entry per preset, each gzip-compressed.
+    void writeBank (const juce::String& fileName, const juce::String& displayName,
+                    const std::vector<std::pair<juce::String, juce::String>>& presetsAndThresholds)
+    {
+        juce::Array<ResourceItem> items;
+        juce::Array<juce::var> names;
+        for (size_t i = 0; i < presetsAndThresholds.size(); ++i)
+            names.add (presetsAndThresholds[i].first);
+
+        auto* meta = new juce::DynamicObject();
+        meta->setProperty ("display_name", displayName);
+        meta->setProperty ("version", 1);
+        meta->setProperty ("preset_names", names);
+        items.add (textItem ("__PRESET_META__", 2, juce::JSON::toString (juce::var (meta))));
+
+        for (size_t i = 0; i < presetsAndThresholds.size(); ++i)
+        {
+            auto* params = new juce::DynamicObject();
+            params->setProperty ("threshold", presetsAndThresholds[i].second);
+            auto* preset = new juce::DynamicObject();
+            preset->setProperty ("name", presetsAndThresholds[i].first);
+            preset->setProperty ("params", juce::var (params));
+            items.add (textItem (juce::String::formatted ("preset_%03d", (int) i), 5, juce::JSON::toString (juce::var (preset))));
+        }
+
+        const auto file = folder.getChildFile (fileName);
+        ASSERT_TRUE (folder.createDirectory().wasOk()) << folder.getFullPathName();
+        juce::String error;
+        ASSERT_TRUE (writeResourceFile (file, items, error)) << error;
+        written.add (file);
+    }
+
+    [[nodiscard]] const juce::File& get() const { return folder; }
+
+private:
+    ScratchFolder scratch;
+    juce::String previous;
+    juce::File folder;
+    juce::Array<juce::File> written;
+};
+
+// The selector's label as the plug-in paints it (the label part of the
+// selector, which the preset bar fills): the skin's background scaled into
+// the label zone and the text in the skin's typeface, 12 pixels, from x 7.
+juce::Image expectedLabel (const juce::String& text)
+{
+    const auto file = juce::File (HostProcess::getBundle()).getChildFile ("Contents/Resources/GUI.qel");
+    ResourceFile container;
+    juce::String error;
+    if (! container.open (file, error))
+        return {};
+
+    const auto background = container.loadImage ("sample_browser_bg");
+    const auto fontData = container.readEntry ("jupiterc_font", {});
+    const auto typeface = juce::Typeface::createSystemTypefaceFor (fontData.getData(), fontData.getSize());
+    if (! background.isValid() || typeface == nullptr)
+        return {};
+
+    juce::Image image (juce::Image::ARGB, 196, 24, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.drawImage (background, 0, 0, 196, 24, 0, 0, background.getWidth(), background.getHeight());
+    g.setFont (juce::Font (typeface).withHeight (12.0f));
+    g.setColour (juce::Colour (0xffe05818u));
+    g.drawFittedText (text, 7, 0, 196 - 14, 24, juce::Justification::centredLeft, 1, 0.0f);
+    return image;
+}
+} // namespace
+
+TEST (HostEditorWindow, NextButtonClickedOnScreenStepsToTheNextPreset)
+{
+    juce::StringArray wrapper;
+    juce::StringArray arguments;
+#if JUCE_WINDOWS
+    arguments = { "--seconds", "2" };
+#else
+    const auto xvfbRun = findOnPath ("xvfb-run");
+    if (xvfbRun == juce::File())
+        GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb), so no X server can be started for the editor";
+    if (findOnPath ("xdotool") == juce::File())
+        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool), so no click can be sent";
+    wrapper = { xvfbRun.getFullPathName(), "-a", "-s", "-screen 0 1280x1024x24" };
+#endif
+
+    // The library the plug-in scans: the bundle's factory bank, or, when the
+    // bundle ships none, a bank of the test's own in the user folder.
+    HostUserFolder user;
+    FirstPresets presets;
+    if (! readFactoryBank (presets))
+    {
+        presets = { "Window Test", "Tests/First Light", "Tests/Second Wind" };
+        user.writeBank ("window-test.qel", presets.bank, { { "Tests/Zero", "-6" }, { presets.first, "-12" }, { presets.second, "-36" } });
+    }
+
+    const auto before = HostProcess::getOutputFolder().getChildFile ("editor-window-preset.png");
+    const auto after = HostProcess::getOutputFolder().getChildFile ("editor-window-next-preset.png");
+    before.deleteFile();
+    after.deleteFile();
+
+    // The preset selector lies at (416, 12) in the editor; its next button at
+    // x 228 to 252 of it. The host picks program 1 before opening.
+    const juce::Point<int> selector (416, 12);
+    const auto nextButton = selector + juce::Point<int> (240, 12);
+    arguments.addArray ({ "--program", "1", "--screenshot", before.getFullPathName(), "--click",
+                          juce::String (nextButton.x) + "," + juce::String (nextButton.y), "--screenshot-after",
+                          after.getFullPathName() });
+    const auto run = HostProcess::run ("editor", arguments, wrapper);
+    ASSERT_TRUE (HostProcess::succeeded (run));
+
+    // The click reached the plug-in: the host sees other parameter values and
+    // the next program.
+    EXPECT_TRUE ((bool) run.json["click"]["parametersChanged"]) << run.describe();
+    EXPECT_TRUE ((bool) run.json["click"]["windowChanged"]) << run.describe();
+    EXPECT_EQ (run.json["before"]["programName"].toString(), presets.bank + " / " + presets.first);
+    EXPECT_EQ (run.json["after"]["programName"].toString(), presets.bank + " / " + presets.second);
+
+    const auto* valuesBefore = run.json["before"]["parameters"].getArray();
+    const auto* valuesAfter = run.json["after"]["parameters"].getArray();
+    ASSERT_TRUE (valuesBefore != nullptr && valuesAfter != nullptr && valuesBefore->size() == valuesAfter->size());
+    juce::StringArray changed;
+    for (int i = 0; i < valuesBefore->size(); ++i)
+        if ((*valuesBefore)[i]["text"] != (*valuesAfter)[i]["text"])
+            changed.add ((*valuesBefore)[i]["name"].toString() + ": " + (*valuesBefore)[i]["text"].toString() + " -> " + (*valuesAfter)[i]["text"].toString());
+    EXPECT_FALSE (changed.isEmpty()) << "no parameter changed";
+
+    // The selector shows the first preset's name before the click and the
+    // next one's after it: each grab matches the label painted with that
+    // name, and not the label with the other one.
+    const auto shotBefore = juce::ImageFileFormat::loadFrom (before);
+    const auto shotAfter = juce::ImageFileFormat::loadFrom (after);
+    ASSERT_TRUE (shotBefore.isValid() && shotAfter.isValid()) << before.getFullPathName();
+    const auto leaf = [] (const juce::String& path)
+    { return path.fromLastOccurrenceOf ("/", false, false); };
+    const auto firstLabel = expectedLabel (leaf (presets.first));
+    const auto secondLabel = expectedLabel (leaf (presets.second));
+    ASSERT_TRUE (firstLabel.isValid() && secondLabel.isValid());
+
+    const juce::Rectangle<int> label (selector.x, selector.y, 196, 24);
+    const auto area = label.getWidth() * label.getHeight();
+    const auto firstOnBefore = countDifferences (shotBefore, label, firstLabel, 24);
+    const auto secondOnBefore = countDifferences (shotBefore, label, secondLabel, 24);
+    const auto firstOnAfter = countDifferences (shotAfter, label, firstLabel, 24);
+    const auto secondOnAfter = countDifferences (shotAfter, label, secondLabel, 24);
+    EXPECT_LE (firstOnBefore, area / 50) << "see " << before.getFullPathName();
+    EXPECT_LE (secondOnAfter, area / 50) << "see " << after.getFullPathName();
+    EXPECT_GT (secondOnBefore, firstOnBefore + 20) << "the two names paint too alike to tell apart";
+    EXPECT_GT (firstOnAfter, secondOnAfter + 20) << "the label did not change; see " << after.getFullPathName();
+}
+
+namespace
+{
+// A factory preset the manager's tree shows near its top, where the test can
+// double-click it: the first bank's first preset at its top level (row 1, just
+// under the bank's row), or else the first preset directly inside its first
+// folder (row 2). Its name and stored threshold; false when there is none.
+struct VisibleFactoryPreset
+{
+    int row = -1;
+    juce::String name;
+    float threshold = 0.0f;
+};
+
+bool findVisibleFactoryPreset (VisibleFactoryPreset& found)
+{
+    juce::Array<juce::File> banks;
+    juce::File (HostProcess::getBundle()).getChildFile ("Contents/Resources/Presets").findChildFiles (banks, juce::File::findFiles, false, "*.qel");
+    std::sort (banks.begin(), banks.end(), [] (const juce::File& a, const juce::File& b)
+               { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
+
+    ResourceFile container;
+    juce::String error;
+    if (banks.isEmpty() || ! container.open (banks.getFirst(), error))
+        return false;
+
+    const auto text = [&container] (const juce::String& entry)
+    {
+        const auto data = container.readEntry (entry, {});
+        return juce::JSON::parse (juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int) data.getSize()));
+    };
+    const auto meta = text ("__PRESET_META__");
+    const auto* names = meta["preset_names"].getArray();
+    if (names == nullptr || names->isEmpty())
+        return false;
+
+    int index = -1;
+    for (int i = 0; i < names->size() && index < 0; ++i)
+        if (! (*names)[i].toString().containsChar ('/'))
+            index = i, found.row = 1;
+
+    const auto folder = (*names)[0].toString().upToFirstOccurrenceOf ("/", false, false);
+    for (int i = 0; i < names->size() && index < 0; ++i)
+    {
+        const auto name = (*names)[i].toString();
+        if (name.startsWith (folder + "/") && ! name.substring (folder.length() + 1).containsChar ('/'))
+            index = i, found.row = 2;
+    }
+
+    if (index < 0)
+        return false;
+
+    found.name = (*names)[index].toString();
+    found.threshold = (float) text (juce::String::formatted ("preset_%03d", index))["params"]["threshold"];
+    return true;
+}
+
+// A parameter's value as the host reads it: the number its text starts with.
+float parameterNumber (const juce::var& parameters, const juce::String& name)
+{
+    return HostProcess::findByName (parameters, name)["text"].toString().getFloatValue();
+}
+} // namespace
+
+TEST (HostEditorWindow, PresetButtonOpensTheManagerWhichLoadsAndSavesOnScreen)
+{
+    juce::StringArray wrapper;
+#if ! JUCE_WINDOWS
+    const auto xvfbRun = findOnPath ("xvfb-run");
+    if (xvfbRun == juce::File())
+        GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb), so no X server can be started for the editor";
+    if (findOnPath ("xdotool") == juce::File())
+        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool), so no click can be sent";
+    wrapper = { xvfbRun.getFullPathName(), "-a", "-s", "-screen 0 1280x1024x24" };
+#endif
+
+    VisibleFactoryPreset preset;
+    ASSERT_TRUE (findVisibleFactoryPreset (preset)) << "the bundle ships no factory bank with a preset near the top";
+
+    // A fresh user folder: the plug-in makes its bank "My Presets" there, the
+    // first writable bank, where the manager saves.
+    HostUserFolder user;
+    const auto userBank = user.get().getChildFile ("My_Presets.qel");
+    userBank.deleteFile();
+
+    const auto editorPng = HostProcess::getOutputFolder().getChildFile ("editor-window-for-manager.png");
+    const auto managerPng = HostProcess::getOutputFolder().getChildFile ("manager-window.png");
+    const auto savedPng = HostProcess::getOutputFolder().getChildFile ("manager-window-saved.png");
+    for (const auto& f : { editorPng, managerPng, savedPng })
+        f.deleteFile();
+
+    // Editor: the selector at (416, 12), its "P" button at x 256 to 280 of it.
+    // Manager (560 x 600): tree rows of 20 pixels from y 35, the path field at
+    // (42, 522, 446, 24), "Save" at (490, 522, 62, 24).
+    const auto rowY = 35 + 20 * preset.row + 10;
+    const auto run = HostProcess::run ("manager", { "--screenshot", editorPng.getFullPathName(), "--click", "684,24", "--manager-screenshot", managerPng.getFullPathName(), "--manager-load", "120," + juce::String (rowY), "--manager-field", "250,534", "--manager-type", "Host Saved", "--manager-save", "521,534", "--manager-screenshot-after", savedPng.getFullPathName() },
+                                       wrapper);
+    ASSERT_TRUE (HostProcess::succeeded (run));
+
+    // The window the button opened, at the manager's size.
+    const auto window = run.json["managerWindow"];
+    EXPECT_EQ ((int) window["width"], 560) << run.describe();
+    EXPECT_EQ ((int) window["height"], 600) << run.describe();
+
+    // The grab shows the panel: its background, the tree's background.
+    const auto shot = juce::ImageFileFormat::loadFrom (managerPng);
+    ASSERT_TRUE (shot.isValid()) << managerPng.getFullPathName();
+    EXPECT_TRUE (sameRgb (shot.getPixelAt (2, 2), juce::Colour (0xff141e2c), 2)) << "see " << managerPng.getFullPathName();
+    EXPECT_TRUE (sameRgb (shot.getPixelAt (540, 40), juce::Colour (0xff1a2534), 2)) << "see " << managerPng.getFullPathName();
+
+    // The double-click loaded the factory preset into the plug-in.
+    const auto load = run.json["load"];
+    ASSERT_TRUE ((bool) load["parametersChanged"]) << run.describe();
+    EXPECT_NEAR (parameterNumber (load["after"], "Threshold"), preset.threshold, 0.05f) << preset.name;
+
+    // "Host Saved" typed and saved: a preset of the user bank on disk, with
+    // the values just loaded.
+    ResourceFile bank;
+    juce::String error;
+    ASSERT_TRUE (bank.open (userBank, error)) << error;
+    const auto metaData = bank.readEntry ("__PRESET_META__", {});
+    const auto meta = juce::JSON::parse (juce::String::fromUTF8 (static_cast<const char*> (metaData.getData()), (int) metaData.getSize()));
+    const auto* names = meta["preset_names"].getArray();
+    ASSERT_NE (names, nullptr);
+    const auto index = names->indexOf ("Host Saved");
+    ASSERT_GE (index, 0) << juce::JSON::toString (meta);
+    const auto presetData = bank.readEntry (juce::String::formatted ("preset_%03d", index), {});
+    const auto saved = juce::JSON::parse (juce::String::fromUTF8 (static_cast<const char*> (presetData.getData()), (int) presetData.getSize()));
+    EXPECT_NEAR ((float) saved["params"]["threshold"], preset.threshold, 0.05f);
+    userBank.deleteFile();
 }

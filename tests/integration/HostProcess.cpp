@@ -86,20 +86,30 @@ HostRun run (const juce::String& command, const juce::StringArray& arguments, co
                                   process.kill(); });
     juce::MemoryOutputStream output;
 
-    for (;;)
+    auto readUntilNothingComes = [&process, &output]
     {
-        char buffer[4096];
-        const auto n = process.readProcessOutput (buffer, (int) sizeof (buffer));
+        for (;;)
+        {
+            char buffer[4096];
+            const auto n = process.readProcessOutput (buffer, (int) sizeof (buffer));
 
-        if (n <= 0)
-            break;
+            if (n <= 0)
+                break;
 
-        output.write (buffer, (size_t) n);
-    }
+            output.write (buffer, (size_t) n);
+        }
+    };
 
+    readUntilNothingComes();
     finished = true;
     watchdog.join();
     process.waitForProcessToFinish (timeoutSeconds * 1000);
+
+    // On Windows the framework's reader looks into the pipe, finds it empty,
+    // then asks whether the host still runs: what the host wrote just before
+    // it ended, between those two looks, is still in the pipe when the
+    // reader gives up. The host has ended now, so this reads the rest.
+    readUntilNothingComes();
     result.exitCode = (int) process.getExitCode();
     result.output = output.toString();
 

@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
+// Only for the builds users install: the Debug build, never installed, logs
+// framework assertions and prints the framework's debug messages (its
+// version at start-up, X errors) by design.
+#if ! (JUCE_LOG_ASSERTIONS || JUCE_DEBUG)
 namespace
 {
 juce::File bundleModule()
@@ -18,9 +25,6 @@ juce::File bundleModule()
 }
 } // namespace
 
-// A build that logs framework assertions (the Debug one) is never installed;
-// the ones that are must not hold the logging code.
-#if ! (JUCE_LOG_ASSERTIONS || JUCE_DEBUG)
 TEST (HostNoLog, TheModuleHoldsNoAssertionLogging)
 {
     const auto module = bundleModule();
@@ -40,9 +44,9 @@ TEST (HostNoLog, TheModuleHoldsNoAssertionLogging)
     EXPECT_TRUE (holds ("GetPluginFactory"));
     EXPECT_FALSE (holds ("JUCE Assertion failure"));
 }
-#endif
 
-#if ! JUCE_WINDOWS
+// A Debug build prints the framework's banner and assertions by design.
+#if ! JUCE_WINDOWS && ! (JUCE_LOG_ASSERTIONS || JUCE_DEBUG)
 TEST (HostNoLog, NothingOnTheErrorStreamThroughLoadProcessStateAndEditor)
 {
     // The host's own error stream goes to a file, through a shell, so that
@@ -79,4 +83,5 @@ TEST (HostNoLog, NothingOnTheErrorStreamThroughLoadProcessStateAndEditor)
         EXPECT_EQ (errors.loadFileAsString(), juce::String()) << errors.getFullPathName();
     }
 }
+#endif
 #endif

@@ -19,6 +19,9 @@ if(NOT EXISTS "${MODULE}")
     message(FATAL_ERROR "The module has not been built: ${MODULE}")
 endif()
 
+# objdump's headings in the C locale, which the patterns below read, whatever
+# language the machine's user has chosen.
+set(ENV{LC_ALL} C)
 execute_process(COMMAND "${OBJDUMP}" -p "${MODULE}"
     OUTPUT_VARIABLE dump RESULT_VARIABLE result ERROR_VARIABLE errors)
 if(NOT result EQUAL 0)

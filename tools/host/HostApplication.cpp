@@ -1,6 +1,7 @@
 // The console VST3 test host: a JUCE application (JUCE's windows need its
 // message loop) that loads a .vst3 bundle by path and runs one command.
 #include "tools/host/HostCommands.h"
+#include "tools/host/ManagerRun.h"
 #include "tools/host/HostOptions.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -49,10 +50,11 @@ public:
             return finish (0);
         }
 
-        if (options.command == "editor")
+        if (options.command == "editor" || options.command == "manager")
         {
-            editorRun = HostCommands::startEditor (options, [this] (const juce::var& result, int code)
-                                                   {
+            const auto start = options.command == "manager" ? startManagerRun : HostCommands::startEditor;
+            editorRun = start (options, [this] (const juce::var& result, int code)
+                               {
                                                        // The window and the instance stay until
                                                        // shutdown(). JUCE 7.0.5's Linux event
                                                        // loop collects the callbacks of all ready

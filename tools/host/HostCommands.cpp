@@ -635,7 +635,9 @@ int runState (const HostOptions& options, juce::var& result)
     return 0;
 }
 
-// The editor command: a window, a deadline and an optional screenshot.
+// The editor command: a window, a deadline and an optional screenshot; with
+// a click, a screenshot before it, the click, a wait for the parameters to
+// change and a second screenshot once the window has settled.
 class EditorRun final : private juce::Timer
 {
 public:
@@ -658,6 +660,10 @@ public:
         if (! session.open (options, error))
             return finishWithError (error);
 
+        // A program is selected as a host does it, before the editor opens.
+        if (! selectProgram (*session.instance, options, error))
+            return finishWithError (error);
+
         window = std::make_unique<PluginEditorWindow> (*session.instance, [this]
                                                        { finish ("closed by the user"); });
 
@@ -671,10 +677,133 @@ public:
     }
 
 private:
+    enum class Stage
+    {
+        opening,
+        awaitingChange,
+        settling
+    };
+
+    // How long the plug-in may take to answer the click, and its window to
+    // show the answer: generous, since they only bound a run that fails.
+    static constexpr juce::uint32 changeTimeoutMs = 20000;
+    static constexpr juce::uint32 settleTimeoutMs = 20000;
+
     void timerCallback() override
     {
         stopTimer();
-        finish ("time is up");
+
+        if (stage == Stage::opening)
+        {
+            if (! options.clickGiven)
+                return finish ("time is up");
+
+            return clickOnce();
+        }
+
+        if (stage == Stage::awaitingChange)
+        {
+            const auto changed = ! sameValues (before["parameters"], ParameterAccess::describeValues (*session.instance));
+
+            if (changed || juce::Time::getMillisecondCounter() > deadline)
+            {
+                parametersChanged = changed;
+                stage = Stage::settling;
+                deadline = juce::Time::getMillisecondCounter() + settleTimeoutMs;
+            }
+
+            startTimer (50);
+            return;
+        }
+
+        // Settling: grabs until the window differs from before the click and
+        // two grabs in a row agree. The message loop runs between grabs, so
+        // that the plug-in can paint.
+        juce::String method, error;
+
+        if (! window->saveScreenshot (options.screenshotAfter, method, error))
+            return finishWithError (error);
+
+        const auto image = juce::ImageFileFormat::loadFrom (options.screenshotAfter);
+        const auto settled = image.isValid() && ! sameImage (image, beforeImage) && sameImage (image, lastImage);
+        lastImage = image;
+
+        if (settled || juce::Time::getMillisecondCounter() > deadline)
+        {
+            windowChanged = settled;
+            return finish (settled ? "settled after the click" : "the window did not settle after the click");
+        }
+
+        startTimer (100);
+    }
+
+    void clickOnce()
+    {
+        juce::String method, error;
+
+        if (! window->saveScreenshot (options.screenshot, method, error))
+            return finishWithError (error);
+
+        beforeShot = describeShot (options.screenshot, method);
+        beforeImage = juce::ImageFileFormat::loadFrom (options.screenshot);
+        before = describeInstance();
+
+        if (! window->sendClick ({ options.clickX, options.clickY }, clickMethod, error))
+            return finishWithError (error);
+
+        stage = Stage::awaitingChange;
+        deadline = juce::Time::getMillisecondCounter() + changeTimeoutMs;
+        startTimer (20);
+    }
+
+    // The program the host sees and every parameter's value.
+    juce::var describeInstance()
+    {
+        auto& instance = *session.instance;
+        auto* object = new juce::DynamicObject();
+        const auto program = instance.getCurrentProgram();
+        object->setProperty ("program", program);
+        object->setProperty ("programName", instance.getProgramName (program));
+        object->setProperty ("parameters", ParameterAccess::describeValues (instance));
+        return object;
+    }
+
+    static bool sameValues (const juce::var& a, const juce::var& b)
+    {
+        if (! a.isArray() || ! b.isArray() || a.size() != b.size())
+            return false;
+
+        for (int i = 0; i < a.size(); ++i)
+            if ((double) a[i]["value"] != (double) b[i]["value"])
+                return false;
+
+        return true;
+    }
+
+    static bool sameImage (const juce::Image& a, const juce::Image& b)
+    {
+        if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+            return false;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    }
+
+    static juce::var describeShot (const juce::File& file, const juce::String& method)
+    {
+        auto* shot = new juce::DynamicObject();
+        shot->setProperty ("file", file.getFullPathName());
+        shot->setProperty ("method", method);
+        shot->setProperty ("saved", file.existsAsFile());
+        const auto image = juce::ImageFileFormat::loadFrom (file);
+        shot->setProperty ("width", image.getWidth());
+        shot->setProperty ("height", image.getHeight());
+        shot->setProperty ("uniform", isUniform (image));
+        return shot;
     }
 
     void finishWithError (const juce::String& error)
@@ -705,23 +834,28 @@ private:
 
         auto code = 0;
 
-        if (options.screenshot != juce::File())
+        if (options.clickGiven && ! before.isVoid())
+        {
+            object->setProperty ("screenshot", beforeShot);
+            object->setProperty ("before", before);
+            object->setProperty ("after", describeInstance());
+            object->setProperty ("screenshotAfter", describeShot (options.screenshotAfter, "settled grab"));
+
+            auto* clickInfo = new juce::DynamicObject();
+            clickInfo->setProperty ("x", options.clickX);
+            clickInfo->setProperty ("y", options.clickY);
+            clickInfo->setProperty ("method", clickMethod);
+            clickInfo->setProperty ("parametersChanged", parametersChanged);
+            clickInfo->setProperty ("windowChanged", windowChanged);
+            object->setProperty ("click", clickInfo);
+        }
+        else if (options.screenshot != juce::File())
         {
             juce::String method, error;
-            auto* shot = new juce::DynamicObject();
-            shot->setProperty ("file", options.screenshot.getFullPathName());
             const auto saved = window->saveScreenshot (options.screenshot, method, error);
-            shot->setProperty ("method", method);
-            shot->setProperty ("saved", saved);
+            auto shot = describeShot (options.screenshot, method);
 
-            if (saved)
-            {
-                const auto image = juce::ImageFileFormat::loadFrom (options.screenshot);
-                shot->setProperty ("width", image.getWidth());
-                shot->setProperty ("height", image.getHeight());
-                shot->setProperty ("uniform", isUniform (image));
-            }
-            else
+            if (! saved)
             {
                 object->setProperty ("ok", false);
                 object->setProperty ("error", error);
@@ -766,6 +900,14 @@ private:
     std::function<void (const juce::var&, int)> onFinished;
     Session session;
     std::unique_ptr<PluginEditorWindow> window;
+
+    Stage stage = Stage::opening;
+    juce::uint32 deadline = 0;
+    juce::var before, beforeShot;
+    juce::Image beforeImage, lastImage;
+    juce::String clickMethod;
+    bool parametersChanged = false;
+    bool windowChanged = false;
 };
 } // namespace
 

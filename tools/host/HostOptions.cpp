@@ -25,7 +25,7 @@ juce::File resolvePath (const juce::String& text)
 
 const juce::StringArray& getCommands()
 {
-    static const juce::StringArray commands { "play", "identity", "parameters", "layouts", "render", "state", "programs", "editor" };
+    static const juce::StringArray commands { "play", "identity", "parameters", "layouts", "render", "state", "programs", "editor", "manager" };
     return commands;
 }
 } // namespace
@@ -59,7 +59,9 @@ bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error
                                                "--signal", "--layout", "--level", "--quiet-level",
                                                "--frequency", "--seconds", "--sample-rate", "--block-size",
                                                "--settle-ms", "--set", "--set-normalised", "--values",
-                                               "--program", "--program-from" };
+                                               "--program", "--program-from", "--click", "--screenshot-after",
+                                               "--manager-screenshot", "--manager-screenshot-after", "--manager-load",
+                                               "--manager-field", "--manager-save", "--manager-type" };
 
         if (! known.contains (option))
         {
@@ -97,6 +99,42 @@ bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error
             output = file();
         else if (option == "--screenshot")
             screenshot = file();
+        else if (option == "--screenshot-after")
+            screenshotAfter = file();
+        else if (option == "--manager-screenshot")
+            managerScreenshot = file();
+        else if (option == "--manager-screenshot-after")
+            managerScreenshotAfter = file();
+        else if (option == "--manager-type")
+            managerText = value;
+        else if (option == "--manager-load" || option == "--manager-field" || option == "--manager-save")
+        {
+            const auto parts = juce::StringArray::fromTokens (value, ",", "");
+
+            if (parts.size() != 2 || ! parts[0].trim().containsOnly ("0123456789") || ! parts[1].trim().containsOnly ("0123456789") || parts[0].trim().isEmpty() || parts[1].trim().isEmpty())
+            {
+                error = "The option \"" + option + "\" needs a point x,y in window pixels, not \"" + value + "\"";
+                return false;
+            }
+
+            const WindowPoint point { parts[0].trim().getIntValue(), parts[1].trim().getIntValue() };
+            (option == "--manager-load" ? managerLoad : option == "--manager-field" ? managerField
+                                                                                    : managerSave) = point;
+        }
+        else if (option == "--click")
+        {
+            const auto parts = juce::StringArray::fromTokens (value, ",", "");
+
+            if (parts.size() != 2 || ! parts[0].trim().containsOnly ("0123456789") || ! parts[1].trim().containsOnly ("0123456789") || parts[0].trim().isEmpty() || parts[1].trim().isEmpty())
+            {
+                error = "The option \"--click\" needs a point x,y in editor pixels, not \"" + value + "\"";
+                return false;
+            }
+
+            clickX = parts[0].trim().getIntValue();
+            clickY = parts[1].trim().getIntValue();
+            clickGiven = true;
+        }
         else if (option == "--signal")
         {
             if (! juce::StringArray { "burst", "sine", "silence" }.contains (value))
@@ -193,6 +231,18 @@ bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error
         }
     }
 
+    if (command == "manager" && (! clickGiven || managerScreenshot == juce::File() || managerScreenshotAfter == juce::File()))
+    {
+        error = "The manager command needs --click, --manager-screenshot and --manager-screenshot-after";
+        return false;
+    }
+
+    if (command != "manager" && clickGiven && (screenshot == juce::File() || screenshotAfter == juce::File()))
+    {
+        error = "The option \"--click\" needs --screenshot and --screenshot-after";
+        return false;
+    }
+
     if (plugin == juce::File())
     {
         error = "No plug-in given: pass --plugin <path to the .vst3 bundle>";
@@ -213,6 +263,10 @@ juce::String HostOptions::getUsage()
            "  quillmar_host state      --plugin <bundle.vst3> [--program n] [--set Name=text]... [--set-normalised Name=v]...\n"
            "  quillmar_host programs   --plugin <bundle.vst3> [--program n [--program-from message|thread]]\n"
            "  quillmar_host editor     --plugin <bundle.vst3> [--seconds s] [--screenshot out.png]\n"
+           "                           [--program n] [--click x,y --screenshot-after after.png]\n"
+           "  quillmar_host manager    --plugin <bundle.vst3> --click x,y [--screenshot editor.png]\n"
+           "                           --manager-screenshot m.png --manager-screenshot-after m2.png\n"
+           "                           [--manager-load x,y] [--manager-field x,y --manager-type text] [--manager-save x,y]\n"
            "Render options:\n"
            "  --signal burst|sine|silence   built-in signal (default burst: quiet and loud 1 kHz sine)\n"
            "  --level dBFS  --quiet-level dBFS  --frequency Hz  --seconds s\n"

@@ -12,11 +12,23 @@
 //   quillmar_host state      --plugin <bundle> [--program n] [--set Name=text]... [--set-normalised Name=v]...
 //   quillmar_host programs   --plugin <bundle> [--program n [--program-from message|thread]]
 //   quillmar_host editor     --plugin <bundle> [--seconds s] [--screenshot out.png]
+//                            [--program n] [--click x,y --screenshot-after after.png]
 //
 // Render options: --signal burst|sine|silence, --level <dBFS>, --quiet-level <dBFS>,
 // --frequency <Hz>, --seconds <s>, --sample-rate <Hz>, --block-size <n>,
 // --layout stereo|mono|mono-stereo, --set Name=text, --set-normalised Name=v,
 // --settle-ms <ms> (the final stretch over which the settled gain is measured).
+//
+// The editor command's --program selects a program before the editor opens;
+// --click sends a real mouse click (through the X server) to the editor
+// point x,y after the first screenshot, then waits for the plug-in's
+// parameters to change and grabs the window again once it has settled.
+//
+// The manager command clicks the editor point --click (the button that opens
+// the preset manager), then drives the manager window: --manager-load x,y is
+// double-clicked, --manager-field x,y clicked and --manager-type typed into
+// it, --manager-save x,y clicked; --manager-screenshot and
+// --manager-screenshot-after grab the window before and after.
 //
 // "play" (the default) prints a report for people; every other command prints
 // one JSON object on stdout, with "ok" false and an "error" text on failure.
@@ -27,6 +39,18 @@ struct HostOptions final
     juce::File input;
     juce::File output;
     juce::File screenshot;
+    juce::File screenshotAfter;
+    int clickX = 0, clickY = 0; // editor pixels
+    bool clickGiven = false;
+    // The manager command (see ManagerRun.h); points in the manager window's pixels.
+    juce::File managerScreenshot;
+    juce::File managerScreenshotAfter;
+    struct WindowPoint
+    {
+        int x = 0, y = 0;
+    };
+    WindowPoint managerLoad, managerField, managerSave;
+    juce::String managerText;
     juce::String signal = "burst";
     juce::String layout = "stereo";
     float levelDb = -6.0f;

@@ -95,6 +95,50 @@ bool grabFromXServer (juce::Rectangle<int> screenArea, const juce::File& png, ju
 
     return true;
 }
+
+// Sends a left click to a point of the X server's screen with xdotool, as a
+// user's click arrives: through the server, to whichever window lies there.
+// Wine starts a Unix program without a process handle to wait on, so the
+// script leaves a marker file when it is done, and this waits for it.
+bool clickThroughXServer (juce::Point<int> screenPoint, juce::String& error)
+{
+    const auto marker = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quillmar-click", ".done");
+    const auto target = unixPathOf (marker);
+
+    if (target.isEmpty())
+    {
+        error = "Wine gives no Unix path for \"" + marker.getFullPathName() + "\"";
+        return false;
+    }
+
+    const juce::File log (marker.getFullPathName() + ".log"), failed (marker.getFullPathName() + ".failed");
+    juce::ChildProcess click;
+
+    if (! click.start (juce::StringArray { "/bin/sh", "-c",
+                                           "xdotool mousemove --sync \"$1\" \"$2\" click 1 2>\"$3.log\""
+                                           " && : >\"$3\" && rm -f \"$3.log\" || : >\"$3\".failed",
+                                           "sh", juce::String (screenPoint.x), juce::String (screenPoint.y), target },
+                       0))
+    {
+        error = "Cannot start xdotool through Wine";
+        return false;
+    }
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000u;
+
+    while (! marker.existsAsFile() && ! failed.existsAsFile() && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (20);
+
+    const auto done = marker.existsAsFile();
+
+    if (! done)
+        error = "xdotool could not click at " + screenPoint.toString() + ": " + log.loadFileAsString().trim();
+
+    marker.deleteFile();
+    failed.deleteFile();
+    log.deleteFile();
+    return done;
+}
 } // namespace
 #endif
 
@@ -187,6 +231,51 @@ bool PluginEditorWindow::saveScreenshot (const juce::File& png, juce::String& me
     }
 
     return true;
+#endif
+}
+
+bool PluginEditorWindow::sendClick (juce::Point<int> editorPoint, juce::String& method, juce::String& error)
+{
+    if (editor == nullptr || ! isOnDesktop())
+    {
+        error = "The editor window is not on the desktop";
+        return false;
+    }
+
+    const auto screenPoint = editor->localPointToGlobal (editorPoint);
+
+#if JUCE_LINUX || JUCE_BSD
+    method = "xdotool";
+    juce::ChildProcess click;
+
+    if (! click.start (juce::StringArray { "xdotool", "mousemove", "--sync", juce::String (screenPoint.x),
+                                           juce::String (screenPoint.y), "click", "1" }))
+    {
+        error = "Cannot start xdotool";
+        return false;
+    }
+
+    const auto output = click.readAllProcessOutput();
+
+    if (! click.waitForProcessToFinish (30000) || click.getExitCode() != 0)
+    {
+        error = "xdotool could not click at " + screenPoint.toString() + ": " + output.trim();
+        return false;
+    }
+
+    return true;
+#elif JUCE_WINDOWS
+    if (isRunningUnderWine())
+    {
+        method = "xdotool, under Wine";
+        return clickThroughXServer (juce::Desktop::getInstance().getDisplays().logicalToPhysical (screenPoint), error);
+    }
+
+    error = "Clicks are sent through an X server only";
+    return false;
+#else
+    error = "Clicks are sent through an X server only";
+    return false;
 #endif
 }
 

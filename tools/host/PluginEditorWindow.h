@@ -31,6 +31,12 @@ public:
     // Returns false with a message when nothing could be saved.
     [[nodiscard]] bool saveScreenshot (const juce::File& png, juce::String& method, juce::String& error);
 
+    // Sends a real left click (press and release) at a point of the editor,
+    // in editor pixels, through the X server with xdotool (natively, and
+    // under Wine), so that it reaches the plug-in's own window as a user's
+    // click does. Returns false with a message when it could not be sent.
+    [[nodiscard]] bool sendClick (juce::Point<int> editorPoint, juce::String& method, juce::String& error);
+
     void closeButtonPressed() override;
 
 private:

@@ -1,0 +1,512 @@
+// The panel's commands that create things and give them new names: the inline
+// rename, the item menu, saving from the path field, new folders and banks.
+#include "presetui/PresetManagerComponent.h"
+
+#include "presetui/PresetManagerDialogs.h"
+
+#include "editor/SkinResources.h"
+#include "presets/SharedBanks.h"
+
+namespace
+{
+using Icon = PresetManagerDialogs::Icon;
+
+const juce::Colour renameBackground (0xff0e1c2c);
+const juce::Colour renameText (0xffd0dce8);
+const juce::Colour renameOutline (0xffe8a040);
+
+// Item menu IDs; 100 + i copies to bank i.
+enum MenuId
+{
+    menuLoad = 1,
+    menuRename = 2,
+    menuDuplicate = 3,
+    menuDelete = 4,
+    menuNewFolder = 5,
+    menuExport = 6,
+    menuCopyToBase = 100
+};
+
+} // namespace
+
+//==============================================================================
+// Inline rename.
+
+void PresetManagerComponent::beginRename (PmItem* item)
+{
+    if (item == nullptr || ! item->isWritable())
+        return;
+
+    endRename (false);
+    stopTimer();
+    pendingRenameItem = nullptr;
+
+    tree.scrollToKeepItemVisible (item);
+    const auto position = item->getItemPosition (true);
+    const auto x = position.getX();
+    const auto y = position.getY();
+
+    renameItem = item;
+    renameEditor = std::make_unique<juce::TextEditor>();
+    auto& editor = *renameEditor;
+    editor.setFont (qel::makeUiFont (12.0f));
+    editor.setColour (juce::TextEditor::backgroundColourId, renameBackground);
+    editor.setColour (juce::TextEditor::textColourId, renameText);
+    editor.setColour (juce::TextEditor::outlineColourId, renameOutline);
+    editor.setColour (juce::TextEditor::focusedOutlineColourId, renameOutline);
+    editor.setText (item->getEditableName(), false);
+
+    tree.addAndMakeVisible (editor);
+    editor.setBounds (x + 18, y, juce::jmax (90, tree.getWidth() - (x + 18) - 24), item->getItemHeight());
+    editor.selectAll();
+    if (editor.isShowing()) // a panel drawn off screen (tests) has no focus to give
+        editor.grabKeyboardFocus();
+
+    // The editor is never closed from inside its own callback: each posts the
+    // close, which does nothing once the panel is gone.
+    juce::Component::SafePointer<PresetManagerComponent> safe (this);
+    const auto post = [safe] (bool commit)
+    {
+        juce::MessageManager::callAsync ([safe, commit]
+                                         {
+            if (safe != nullptr)
+                safe->endRename (commit); });
+    };
+    editor.onReturnKey = [post]
+    { post (true); };
+    editor.onEscapeKey = [post]
+    { post (false); };
+    editor.onFocusLost = [post]
+    { post (true); };
+}
+
+void PresetManagerComponent::endRename (bool commit)
+{
+    if (renameEditor == nullptr || renameClosing)
+        return;
+
+    renameClosing = true;
+    const auto text = renameEditor->getText().trim().replace ("/", "-");
+    auto* item = renameItem;
+    renameItem = nullptr;
+
+    renameEditor->onReturnKey = nullptr;
+    renameEditor->onEscapeKey = nullptr;
+    renameEditor->onFocusLost = nullptr;
+    tree.removeChildComponent (renameEditor.get());
+    renameEditor.reset();
+    renameClosing = false;
+
+    if (commit && item != nullptr && text.isNotEmpty() && text != item->getEditableName())
+        applyRename (item, text);
+}
+
+void PresetManagerComponent::applyRename (PmItem* item, const juce::String& newName)
+{
+    auto* store = host.getBanks();
+    if (store == nullptr || item == nullptr)
+        return;
+
+    auto cur = rememberCurrentPreset();
+    juce::String error;
+
+    // Copied before the rebuild deletes the item.
+    const auto kind = item->getKind();
+    const auto b = item->getBankIndex();
+    const auto p = item->presetIndex;
+    const auto path = item->path;
+    const auto bankName = store->getBankName (b);
+
+    if (kind == PmItem::presetKind || kind == PmItem::folderKind)
+    {
+        const auto parent = parentPathOf (path);
+        auto newPath = parent.isEmpty() ? newName : parent + "/" + newName;
+
+        if (newPath == path)
+            return;
+
+        if (kind == PmItem::presetKind)
+        {
+            newPath = store->makeUniquePresetName (b, newPath);
+
+            if (cur.valid && cur.bankName == bankName && cur.presetName == path)
+                cur.presetName = newPath;
+
+            (void) store->renamePreset (b, p, newPath, error);
+
+            if (cur.valid)
+                host.setCurrentPresetByName (cur.bankName, cur.presetName);
+
+            rebuildTree();
+            selectPresetItem (b, newPath);
+        }
+        else
+        {
+            newPath = store->makeUniqueFolderPath (b, newPath);
+
+            if (cur.valid && cur.bankName == bankName && cur.presetName.startsWith (path + "/"))
+                cur.presetName = newPath + cur.presetName.substring (path.length());
+
+            (void) store->moveFolder (b, path, newPath, error);
+
+            if (cur.valid)
+                host.setCurrentPresetByName (cur.bankName, cur.presetName);
+
+            rebuildTree();
+            selectFolderItem (b, newPath);
+        }
+    }
+    else
+    {
+        const auto name = store->makeUniqueBankName (newName, b);
+
+        if (cur.valid && cur.bankName == path)
+            cur.bankName = name;
+
+        (void) store->renameBank (b, name, error);
+
+        if (cur.valid)
+            host.setCurrentPresetByName (cur.bankName, cur.presetName);
+
+        rebuildTree();
+    }
+
+    if (onPresetsChanged)
+        onPresetsChanged();
+
+    showManagerError (error);
+}
+
+//==============================================================================
+// The item menu.
+
+void PresetManagerComponent::showItemMenu (PmItem* item)
+{
+    if (item == nullptr)
+        return;
+
+    auto* store = host.getBanks();
+    if (store == nullptr)
+        return;
+
+    item->setSelected (true, true);
+
+    struct MenuTarget
+    {
+        int kind;
+        int bankIndex;
+        int presetIndex;
+        juce::String path;
+    };
+
+    const MenuTarget target { item->getKind(), item->getBankIndex(),
+                              item->getKind() == PmItem::presetKind ? item->presetIndex : -1, item->path };
+    const auto writable = item->isWritable();
+    const auto isPreset = target.kind == PmItem::presetKind;
+    const auto isBank = target.kind == PmItem::bankKind;
+
+    juce::PopupMenu menu;
+
+    if (! isPreset)
+        menu.addItem (menuNewFolder, "New Folder", writable);
+    if (isPreset)
+        menu.addItem (menuLoad, "Load", true);
+    menu.addItem (menuRename, "Rename", writable);
+
+    if (! isBank)
+    {
+        menu.addItem (menuDuplicate, "Duplicate", writable);
+
+        juce::PopupMenu copyTo;
+        for (int i = 0; i < store->banks.size(); ++i)
+            if (i != target.bankIndex && store->banks.getUnchecked (i)->writable)
+                copyTo.addItem (menuCopyToBase + i, store->banks.getUnchecked (i)->displayName, true);
+
+        if (copyTo.getNumItems() > 0)
+            menu.addSubMenu ("Copy To", copyTo, true);
+    }
+
+    menu.addItem (menuExport, "Export...", true);
+    menu.addSeparator();
+    menu.addItem (menuDelete, isBank ? "Delete Bank..." : "Delete...", writable);
+
+    juce::Component::SafePointer<PresetManagerComponent> safe (this);
+    getPresetManagerDialogs().showMenu (menu, [safe, target] (int result)
+                                        {
+        if (result != 0 && safe != nullptr)
+            safe->handleItemMenuResult (target.kind, target.bankIndex, target.presetIndex, target.path, result); });
+}
+
+void PresetManagerComponent::handleItemMenuResult (int kind, int bankIndex, int presetIndex, const juce::String& path,
+                                                   int result)
+{
+    auto* store = host.getBanks();
+    if (store == nullptr)
+        return;
+
+    const auto isPreset = kind == PmItem::presetKind;
+    const auto isFolder = kind == PmItem::folderKind;
+
+    // The library may have changed while the menu was open.
+    if (isPreset && (! juce::isPositiveAndBelow (presetIndex, store->getPresetCount (bankIndex)) || store->getPresetName (bankIndex, presetIndex) != path))
+    {
+        rebuildTree();
+        return;
+    }
+
+    switch (result)
+    {
+        case menuLoad:
+            if (isPreset)
+                loadPresetAt (bankIndex, presetIndex);
+            return;
+
+        case menuRename:
+            if (isPreset)
+                beginRename (selectPresetItem (bankIndex, path));
+            else if (isFolder)
+                beginRename (selectFolderItem (bankIndex, path));
+            else
+                beginRename (findBankItem (rootItem.get(), bankIndex));
+            return;
+
+        case menuDuplicate:
+        {
+            juce::String error;
+            if (isPreset)
+            {
+                const auto name = store->makeUniquePresetName (bankIndex, path);
+                (void) store->copyPreset (bankIndex, presetIndex, bankIndex, name, error);
+                rebuildTree();
+                selectPresetItem (bankIndex, name);
+            }
+            else if (isFolder)
+            {
+                const auto newPath = store->makeUniqueFolderPath (bankIndex, path);
+                (void) store->copyFolder (bankIndex, path, bankIndex, newPath, error);
+                rebuildTree();
+                selectFolderItem (bankIndex, newPath);
+            }
+            showManagerError (error);
+            return;
+        }
+
+        case menuDelete:
+            if (isPreset)
+                confirmDeletePreset (bankIndex, presetIndex, path);
+            else if (isFolder)
+                confirmDeleteFolder (bankIndex, path);
+            else
+                confirmDeleteBank (bankIndex, path);
+            return;
+
+        case menuNewFolder:
+            createFolderIn (bankIndex, isFolder ? path : juce::String());
+            return;
+
+        case menuExport:
+            exportItem (kind, bankIndex, presetIndex, path);
+            return;
+
+        default:
+            break;
+    }
+
+    if (result >= menuCopyToBase)
+    {
+        const auto t = result - menuCopyToBase;
+        juce::String error;
+
+        if (isPreset)
+        {
+            const auto name = store->makeUniquePresetName (t, path);
+            (void) store->copyPreset (bankIndex, presetIndex, t, name, error);
+            rebuildTree();
+            selectPresetItem (t, name);
+        }
+        else if (isFolder)
+        {
+            const auto newPath = store->makeUniqueFolderPath (t, path);
+            (void) store->copyFolder (bankIndex, path, t, newPath, error);
+            rebuildTree();
+            selectFolderItem (t, newPath);
+        }
+
+        showManagerError (error);
+    }
+}
+
+//==============================================================================
+// Saving the current values.
+
+void PresetManagerComponent::savePresetFromField (const juce::String& text)
+{
+    auto* store = host.getBanks();
+    if (store == nullptr)
+        return;
+
+    juce::StringArray parts;
+    parts.addTokens (text, "/", "");
+    juce::StringArray cleaned;
+    for (const auto& part : parts)
+        if (part.trim().isNotEmpty())
+            cleaned.add (part.trim());
+    const auto path = cleaned.joinIntoString ("/");
+
+    auto& dialogs = getPresetManagerDialogs();
+
+    if (path.isEmpty())
+    {
+        dialogs.showMessage (Icon::warning, "Save Preset", "Enter a name for the preset.");
+        return;
+    }
+
+    juce::String error;
+    int target = -1;
+
+    if (auto* item = selectedItem(); item != nullptr && juce::isPositiveAndBelow (item->getBankIndex(), store->banks.size()) && store->banks.getUnchecked (item->getBankIndex())->writable)
+        target = item->getBankIndex();
+
+    if (target < 0)
+        target = firstWritableBank();
+
+    if (target < 0)
+    {
+        target = host.createDefaultUserBank (error);
+        if (target < 0)
+        {
+            dialogs.showMessage (Icon::warning, "Error", error);
+            return;
+        }
+    }
+
+    juce::StringPairArray values (true);
+    for (auto* parameter : host.getPresetParameters())
+    {
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            const auto v = juce::jlimit (0.0f, 1.0f, ranged->getValue());
+            const auto& range = ranged->getNormalisableRange();
+            const auto plain = range.snapToLegalValue (range.convertFrom0to1 (v));
+            // General notation with up to six significant digits: -20, 0.3, 1234.57.
+            values.set (ranged->getParameterID(), juce::String ((double) plain));
+        }
+    }
+
+    host.addExtraPresetValues (values);
+    values.set ("__FX_CHAIN__", host.getFxChainState());
+    values.set ("__FORMAT_VERSION__", juce::String (host.getPresetFormatVersion()));
+
+    const auto existing = store->findPreset (target, path);
+    const auto ok = existing >= 0 ? store->overwritePreset (target, existing, values, error)
+                                  : store->addPreset (target, path, values, error);
+
+    if (! ok)
+    {
+        dialogs.showMessage (Icon::warning, "Save Error", error);
+        return;
+    }
+
+    rebuildTree();
+    const auto saved = store->findPreset (target, path);
+    if (saved >= 0)
+    {
+        host.setCurrentPreset (target, saved);
+        selectPresetItem (target, path);
+        if (onPresetsChanged)
+            onPresetsChanged();
+    }
+}
+
+//==============================================================================
+// New folders and banks.
+
+void PresetManagerComponent::newFolderFromSelection()
+{
+    auto* store = host.getBanks();
+    if (store == nullptr)
+        return;
+
+    int bank = -1;
+    juce::String parent;
+
+    if (auto* item = selectedItem())
+    {
+        bank = item->getBankIndex();
+        if (item->getKind() == PmItem::folderKind)
+            parent = item->path;
+        else if (item->getKind() == PmItem::presetKind)
+            parent = parentPathOf (item->path);
+    }
+
+    if (! juce::isPositiveAndBelow (bank, store->banks.size()) || ! store->banks.getUnchecked (bank)->writable)
+    {
+        parent = {};
+        bank = firstWritableBank();
+
+        if (bank < 0)
+        {
+            juce::String error;
+            bank = host.createDefaultUserBank (error);
+            if (bank < 0)
+            {
+                getPresetManagerDialogs().showMessage (Icon::warning, "Error", error);
+                return;
+            }
+        }
+    }
+
+    createFolderIn (bank, parent);
+}
+
+void PresetManagerComponent::createFolderIn (int b, const juce::String& parent)
+{
+    auto* store = host.getBanks();
+    if (store == nullptr)
+        return;
+
+    const auto base = parent.isEmpty() ? juce::String ("New Folder") : parent + "/New Folder";
+    const auto path = store->makeUniqueFolderPath (b, base);
+
+    juce::String error;
+    if (! store->addFolder (b, path, error))
+    {
+        getPresetManagerDialogs().showMessage (Icon::warning, "Preset Manager", error);
+        return;
+    }
+
+    if (searchBox.getText().isNotEmpty())
+        searchBox.setText ({}, false);
+    rebuildTree();
+
+    juce::Component::SafePointer<PresetManagerComponent> safe (this);
+    juce::MessageManager::callAsync ([safe, b, path]
+                                     {
+        if (safe != nullptr)
+            safe->beginRename (safe->selectFolderItem (b, path)); });
+}
+
+void PresetManagerComponent::showNewBankDialog()
+{
+    juce::Component::SafePointer<PresetManagerComponent> safe (this);
+    getPresetManagerDialogs().askBankName ("My Presets", [safe] (int result, const juce::String& text)
+                                           {
+        if (safe == nullptr || result != 1)
+            return;
+
+        const auto name = text.trim();
+        if (name.isEmpty())
+            return;
+
+        juce::String error;
+        if (safe->host.createUserBank (name, error) < 0)
+            getPresetManagerDialogs().showMessage (Icon::warning, "Error", error);
+        else
+            safe->rebuildTree(); });
+}
+
+void PresetManagerComponent::showManagerError (const juce::String& error)
+{
+    if (error.isNotEmpty())
+        getPresetManagerDialogs().showMessage (Icon::warning, "Preset Manager", error);
+}

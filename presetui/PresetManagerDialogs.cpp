@@ -1,0 +1,86 @@
+#include "presetui/PresetManagerDialogs.h"
+
+namespace
+{
+juce::MessageBoxIconType iconType (PresetManagerDialogs::Icon icon)
+{
+    switch (icon)
+    {
+        case PresetManagerDialogs::Icon::info: return juce::MessageBoxIconType::InfoIcon;
+        case PresetManagerDialogs::Icon::warning: return juce::MessageBoxIconType::WarningIcon;
+        case PresetManagerDialogs::Icon::none: break;
+    }
+    return juce::MessageBoxIconType::NoIcon;
+}
+
+// The framework's own windows, with no associated component and the
+// framework's default button texts.
+class FrameworkDialogs final : public PresetManagerDialogs
+{
+public:
+    void showMessage (Icon icon, const juce::String& title, const juce::String& message) override
+    {
+        juce::AlertWindow::showMessageBoxAsync (iconType (icon), title, message);
+    }
+
+    void askOkCancel (const juce::String& title, const juce::String& message, const juce::String& button1,
+                      const juce::String& button2, std::function<void (int)> onResult) override
+    {
+        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, title, message, button1, button2,
+                                            nullptr, juce::ModalCallbackFunction::create (std::move (onResult)));
+    }
+
+    void askBankName (const juce::String& initialName,
+                      std::function<void (int, const juce::String&)> onResult) override
+    {
+        auto* window = new juce::AlertWindow ("New Bank", "Bank name:", juce::MessageBoxIconType::NoIcon);
+        window->addTextEditor ("name", initialName, {});
+        window->addButton ("OK", 1);
+        window->addButton ("Cancel", 0);
+
+        // The window deletes itself once its result has been handled.
+        window->enterModalState (true, juce::ModalCallbackFunction::create ([window, onResult] (int result)
+                                                                            {
+            std::unique_ptr<juce::AlertWindow> owned (window);
+            const auto text = owned->getTextEditorContents ("name");
+            if (onResult)
+                onResult (result, text); }),
+                                 false);
+    }
+
+    void showMenu (const juce::PopupMenu& menu, std::function<void (int)> onResult) override
+    {
+        juce::PopupMenu shown (menu);
+        shown.showMenuAsync (juce::PopupMenu::Options().withMousePosition(),
+                             juce::ModalCallbackFunction::create (std::move (onResult)));
+    }
+
+    void chooseFiles (const ChooserRequest& request, std::unique_ptr<juce::FileChooser>& holder,
+                      std::function<void (const juce::Array<juce::File>&)> onResult) override
+    {
+        holder = std::make_unique<juce::FileChooser> (request.title, request.start, request.pattern, true);
+        holder->launchAsync (request.flags, [onResult] (const juce::FileChooser& chooser)
+                             {
+            // A cancelled chooser gives no files; a save chooser gives one.
+            juce::Array<juce::File> results;
+            for (const auto& f : chooser.getResults())
+                if (f != juce::File())
+                    results.add (f);
+            if (onResult)
+                onResult (results); });
+    }
+};
+
+PresetManagerDialogs* installedDialogs = nullptr;
+} // namespace
+
+PresetManagerDialogs& getPresetManagerDialogs()
+{
+    static FrameworkDialogs framework;
+    return installedDialogs != nullptr ? *installedDialogs : framework;
+}
+
+void setPresetManagerDialogs (PresetManagerDialogs* dialogs)
+{
+    installedDialogs = dialogs;
+}

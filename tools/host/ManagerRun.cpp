@@ -1,0 +1,421 @@
+#include "tools/host/ManagerRun.h"
+
+#include "tools/host/HostedPlugin.h"
+#include "tools/host/ParameterAccess.h"
+#include "tools/host/PluginEditorWindow.h"
+
+#if JUCE_WINDOWS
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
+namespace
+{
+#if JUCE_WINDOWS
+template <typename Function>
+Function findExport (const wchar_t* module, const char* name)
+{
+    const auto handle = GetModuleHandleW (module);
+    const auto address = handle != nullptr ? GetProcAddress (handle, name) : nullptr;
+    return reinterpret_cast<Function> (reinterpret_cast<void (*)()> (address));
+}
+
+// The file's path on the Unix side of Wine; empty when there is none.
+juce::String unixPathOf (const juce::File& file)
+{
+    using Convert = char* (*) (const wchar_t*);
+    const auto convert = findExport<Convert> (L"kernel32.dll", "wine_get_unix_file_name");
+
+    if (convert == nullptr)
+        return {};
+
+    auto* path = convert (file.getFullPathName().toWideCharPointer());
+
+    if (path == nullptr)
+        return {};
+
+    const auto result = juce::String::fromUTF8 (path);
+    HeapFree (GetProcessHeap(), 0, path);
+    return result;
+}
+#endif
+
+// Runs a shell script on the X server's side with its arguments ("$1", ...)
+// and returns its standard output. Under Wine the script runs as a Unix
+// program that Wine starts without a handle to wait on: its output goes to a
+// file that appears, complete, when it is done. False with a message when the
+// script could not run or failed.
+bool runShell (const juce::String& script, const juce::StringArray& arguments, juce::String& output, juce::String& error)
+{
+#if JUCE_WINDOWS
+    const auto marker = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quillmar-shell", ".out");
+    const auto target = unixPathOf (marker);
+
+    if (target.isEmpty())
+    {
+        error = "Wine gives no Unix path for \"" + marker.getFullPathName() + "\"";
+        return false;
+    }
+
+    const juce::File part (marker.getFullPathName() + ".part"), log (marker.getFullPathName() + ".log"),
+        failed (marker.getFullPathName() + ".failed");
+    juce::StringArray command { "/bin/sh", "-c",
+                                "out=$1; shift; { " + script + "; } >\"$out.part\" 2>\"$out.log\" && mv \"$out.part\" \"$out\" && rm -f \"$out.log\" || : >\"$out.failed\"",
+                                "sh", target };
+    command.addArray (arguments);
+    juce::ChildProcess process;
+
+    if (! process.start (command, 0))
+    {
+        error = "Cannot start /bin/sh through Wine";
+        return false;
+    }
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000u;
+
+    while (! marker.existsAsFile() && ! failed.existsAsFile() && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (20);
+
+    const auto ok = marker.existsAsFile();
+    output = marker.loadFileAsString();
+
+    if (! ok)
+        error = "\"" + script + "\" failed: " + log.loadFileAsString().trim();
+
+    for (const auto& f : { marker, part, log, failed })
+        f.deleteFile();
+
+    return ok;
+#else
+    juce::StringArray command { "/bin/sh", "-c", script, "sh" };
+    command.addArray (arguments);
+    juce::ChildProcess process;
+
+    if (! process.start (command, juce::ChildProcess::wantStdOut))
+    {
+        error = "Cannot start /bin/sh";
+        return false;
+    }
+
+    output = process.readAllProcessOutput();
+
+    if (! process.waitForProcessToFinish (30000) || process.getExitCode() != 0)
+    {
+        error = "\"" + script + "\" failed: " + output.trim();
+        return false;
+    }
+
+    return true;
+#endif
+}
+
+juce::String pointArgument (juce::Point<int> p)
+{
+    return juce::String (p.x) + " " + juce::String (p.y);
+}
+
+class ManagerRun final : private juce::Timer
+{
+public:
+    ManagerRun (const HostOptions& optionsToUse, std::function<void (const juce::var&, int)> onFinishedToUse)
+        : options (optionsToUse), onFinished (std::move (onFinishedToUse))
+    {
+    }
+
+    ~ManagerRun() override
+    {
+        stopTimer();
+        window.reset();
+        instance.reset();
+    }
+
+    void start()
+    {
+        juce::String error;
+
+        if (! plugin.open (options.plugin, error) || (instance = plugin.createInstance (error)) == nullptr)
+            return fail (error);
+
+        window = std::make_unique<PluginEditorWindow> (*instance, [this]
+                                                       { fail ("closed by the user"); });
+
+        if (! window->hasEditor())
+            return fail ("The plug-in gave no editor");
+
+        result = new juce::DynamicObject();
+        // A moment for the editor's window to appear and paint.
+        next (Stage::openManager, options.secondsGiven ? (int) (options.seconds * 1000.0) : 1500);
+    }
+
+private:
+    enum class Stage
+    {
+        openManager,
+        findManager,
+        grabManager,
+        awaitLoad,
+        grabAfterSave,
+        done
+    };
+
+    static constexpr juce::uint32 timeoutMs = 20000;
+
+    void next (Stage s, int delayMs)
+    {
+        stage = s;
+        stageStart = juce::Time::getMillisecondCounter();
+        startTimer (juce::jmax (1, delayMs));
+    }
+
+    [[nodiscard]] bool timedOut() const { return juce::Time::getMillisecondCounter() - stageStart > timeoutMs; }
+
+    void timerCallback() override
+    {
+        stopTimer();
+        juce::String error, method, output;
+
+        switch (stage)
+        {
+            case Stage::openManager:
+                if (options.screenshot != juce::File() && ! window->saveScreenshot (options.screenshot, method, error))
+                    return fail (error);
+                if (! window->sendClick ({ options.clickX, options.clickY }, method, error))
+                    return fail (error);
+                result->setProperty ("clickMethod", method);
+                return next (Stage::findManager, 50);
+
+            case Stage::findManager:
+                if (! findManagerWindow (error))
+                {
+                    if (timedOut())
+                        return fail ("No window \"Preset Manager\" appeared after the click: " + error);
+                    return next (Stage::findManager, 100);
+                }
+                return next (Stage::grabManager, 100);
+
+            case Stage::grabManager:
+                if (! grabSettled (options.managerScreenshot, error))
+                {
+                    if (error.isNotEmpty() || timedOut())
+                        return fail (error.isNotEmpty() ? error : "The manager window did not settle");
+                    return next (Stage::grabManager, 100);
+                }
+
+                before = ParameterAccess::describeValues (*instance);
+                if (! runShell ("xdotool mousemove --sync $1 $2 click --repeat 2 --delay 120 1",
+                                juce::StringArray::fromTokens (pointArgument (toScreen (options.managerLoad)), " ", ""),
+                                output, error))
+                    return fail (error);
+                return next (Stage::awaitLoad, 50);
+
+            case Stage::awaitLoad:
+            {
+                const auto after = ParameterAccess::describeValues (*instance);
+                const auto changed = juce::JSON::toString (after) != juce::JSON::toString (before);
+
+                if (! changed && ! timedOut())
+                    return next (Stage::awaitLoad, 50);
+
+                auto* load = new juce::DynamicObject();
+                load->setProperty ("parametersChanged", changed);
+                load->setProperty ("before", before);
+                load->setProperty ("after", after);
+                result->setProperty ("load", load);
+
+                if (! runShell ("xdotool mousemove --sync $1 $2 click 1 sleep 0.3 key ctrl+a type --delay 40 \"$3\"",
+                                { juce::String (toScreen (options.managerField).x), juce::String (toScreen (options.managerField).y),
+                                  options.managerText },
+                                output, error))
+                    return fail (error);
+
+                if (! runShell ("xdotool mousemove --sync $1 $2 click 1",
+                                juce::StringArray::fromTokens (pointArgument (toScreen (options.managerSave)), " ", ""),
+                                output, error))
+                    return fail (error);
+
+                lastShot = {};
+                return next (Stage::grabAfterSave, 200);
+            }
+
+            case Stage::grabAfterSave:
+                if (! grabSettled (options.managerScreenshotAfter, error))
+                {
+                    if (error.isNotEmpty() || timedOut())
+                        return fail (error.isNotEmpty() ? error : "The manager window did not settle after the save");
+                    return next (Stage::grabAfterSave, 100);
+                }
+                return finish();
+
+            case Stage::done: break;
+        }
+    }
+
+    // The client area of the top-level window titled "Preset Manager", in
+    // screen pixels.
+    bool findManagerWindow (juce::String& error)
+    {
+#if JUCE_WINDOWS
+        // Under Wine the window's X frame may hold a caption that Wine draws
+        // itself: the client area comes from the window.
+        auto* hwnd = FindWindowW (nullptr, L"Preset Manager");
+
+        if (hwnd == nullptr || ! IsWindowVisible (hwnd))
+        {
+            error = "not found";
+            return false;
+        }
+
+        RECT client {};
+        POINT origin {};
+        GetClientRect (hwnd, &client);
+        ClientToScreen (hwnd, &origin);
+        const auto physical = juce::Rectangle<int> (origin.x, origin.y, client.right - client.left, client.bottom - client.top);
+        managerArea = physical;
+        managerId = "0x" + juce::String::toHexString ((juce::pointer_sized_int) hwnd);
+#else
+        juce::String output;
+
+        if (! runShell ("xdotool search --onlyvisible --name \"$1\" || true", { "^Preset Manager$" }, output, error))
+            return false;
+
+        const auto id = juce::StringArray::fromLines (output.trim())[0].trim();
+
+        if (id.isEmpty())
+        {
+            error = "not found";
+            return false;
+        }
+
+        if (! runShell ("xdotool getwindowgeometry --shell \"$1\"", { id }, output, error))
+            return false;
+
+        juce::StringPairArray values;
+        for (const auto& line : juce::StringArray::fromLines (output))
+            values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
+
+        managerArea = { values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(), values["HEIGHT"].getIntValue() };
+        managerId = id;
+#endif
+        if (managerArea.isEmpty())
+        {
+            error = "it has no size yet";
+            return false;
+        }
+
+        auto* info = new juce::DynamicObject();
+        info->setProperty ("id", managerId);
+        info->setProperty ("x", managerArea.getX());
+        info->setProperty ("y", managerArea.getY());
+        info->setProperty ("width", managerArea.getWidth());
+        info->setProperty ("height", managerArea.getHeight());
+        result->setProperty ("managerWindow", info);
+        error = {};
+        return true;
+    }
+
+    [[nodiscard]] juce::Point<int> toScreen (HostOptions::WindowPoint inWindow) const
+    {
+        return managerArea.getPosition() + juce::Point<int> (inWindow.x, inWindow.y);
+    }
+
+    // Grabs the manager's area from the X server into png; true once two
+    // grabs in a row agree. error is set only when a grab failed.
+    bool grabSettled (const juce::File& png, juce::String& error)
+    {
+        png.getParentDirectory().createDirectory();
+        png.deleteFile();
+        const auto geometry = juce::String (managerArea.getWidth()) + "x" + juce::String (managerArea.getHeight()) + "+" + juce::String (managerArea.getX()) + "+" + juce::String (managerArea.getY());
+#if JUCE_WINDOWS
+        const auto target = unixPathOf (png);
+#else
+        const auto target = png.getFullPathName();
+#endif
+        juce::String output;
+
+        if (! runShell ("import -window root -crop \"$1\" +repage \"png:$2\"", { geometry, target }, output, error))
+            return false;
+
+        const auto image = juce::ImageFileFormat::loadFrom (png);
+
+        if (! image.isValid())
+        {
+            error = "The grab of the manager window is no image: " + png.getFullPathName();
+            return false;
+        }
+
+        const auto settled = lastShot.isValid() && sameImage (image, lastShot);
+        lastShot = image;
+        return settled;
+    }
+
+    static bool sameImage (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    }
+
+    void fail (const juce::String& error)
+    {
+        auto* object = result != nullptr ? result.get() : new juce::DynamicObject();
+        object->setProperty ("command", options.command);
+        object->setProperty ("ok", false);
+        object->setProperty ("error", error);
+        report (juce::var (object), 1);
+    }
+
+    void finish()
+    {
+        result->setProperty ("command", options.command);
+        result->setProperty ("ok", true);
+        result->setProperty ("typed", options.managerText);
+        report (juce::var (result.get()), 0);
+    }
+
+    void report (const juce::var& json, int code)
+    {
+        stopTimer();
+        stage = Stage::done;
+
+        if (onFinished == nullptr)
+            return;
+
+        auto callback = std::move (onFinished);
+        onFinished = nullptr;
+        juce::MessageManager::callAsync ([callback, json, code]
+                                         { callback (json, code); });
+    }
+
+    HostOptions options;
+    std::function<void (const juce::var&, int)> onFinished;
+    HostedPlugin plugin;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<PluginEditorWindow> window;
+    juce::DynamicObject::Ptr result;
+
+    Stage stage = Stage::openManager;
+    juce::uint32 stageStart = 0;
+    juce::Rectangle<int> managerArea;
+    juce::String managerId;
+    juce::Image lastShot;
+    juce::var before;
+};
+} // namespace
+
+std::shared_ptr<void> startManagerRun (const HostOptions& options, std::function<void (const juce::var&, int)> onFinished)
+{
+    auto run = std::make_shared<ManagerRun> (options, std::move (onFinished));
+    run->start();
+    return run;
+}
