@@ -157,9 +157,7 @@ TEST (ProcessorUnderAHost, ProcessesEveryLayoutRateAndBlockSizeWhileOtherThreads
     GuiResourceFileTestAccess::set (producttest::productSkinFile());
     QuillmarProcessor processor;
     const auto programCount = processor.getNumPrograms();
-#if ! JUCE_WINDOWS
     ASSERT_GE (programCount, 6);
-#endif
     auto editor = std::unique_ptr<juce::AudioProcessorEditor> (processor.createEditorIfNeeded());
     auto* productEditor = dynamic_cast<QuillmarEditor*> (editor.get());
     ASSERT_NE (productEditor, nullptr);
