@@ -364,19 +364,6 @@ private:
         return settled;
     }
 
-    static bool sameImage (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    }
-
     void fail (const juce::String& error)
     {
         auto* object = result != nullptr ? result.get() : new juce::DynamicObject();
