@@ -720,7 +720,6 @@ private:
         // two grabs in a row agree. The message loop runs between grabs, so
         // that the plug-in can paint.
         juce::String method, error;
-        window->redrawUnderWine();
 
         if (! window->saveScreenshot (options.screenshotAfter, method, error))
             return finishWithError (error);

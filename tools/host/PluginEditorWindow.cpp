@@ -246,17 +246,6 @@ bool PluginEditorWindow::sendClick (juce::Point<int> editorPoint, juce::String& 
 #endif
 }
 
-void PluginEditorWindow::redrawUnderWine()
-{
-#if JUCE_WINDOWS
-    if (! isRunningUnderWine())
-        return;
-
-    if (auto* peer = getPeer())
-        RedrawWindow (static_cast<HWND> (peer->getNativeHandle()), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-#endif
-}
-
 void PluginEditorWindow::closeButtonPressed()
 {
     if (onClose != nullptr)

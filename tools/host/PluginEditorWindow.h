@@ -37,14 +37,6 @@ public:
     // click does. Returns false with a message when it could not be sent.
     [[nodiscard]] bool sendClick (juce::Point<int> editorPoint, juce::String& method, juce::String& error);
 
-    // Under Wine only: has the window and every child window (the plug-in's
-    // own among them) painted afresh, as an expose does. The framework's
-    // Windows windows put their repaints off until the display's next
-    // vertical blank, which Wine on a virtual X server never reports, so a
-    // plug-in's own repaints would not reach the screen. Does nothing
-    // elsewhere.
-    void redrawUnderWine();
-
     void closeButtonPressed() override;
 
 private:
