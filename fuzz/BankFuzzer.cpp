@@ -3,6 +3,7 @@
 // scans the library; then every preset of every bank is read, and the user
 // bank is written again. A crash, a sanitizer report, a leak, a timeout or a
 // JUCE assertion is a finding.
+#include "AbortOnAssertion.h"
 #include "presets/BankSignatureKey.h"
 #include "presets/SharedBanks.h"
 
@@ -13,19 +14,6 @@ namespace
 {
 // The public half of the throwaway key that fuzz/make_corpus.py signs with.
 const char* const fuzzKey = "10001,83355c03348abea447c0e72e281674f5";
-
-class AbortOnAssertionLogger final : public juce::Logger
-{
-public:
-    void logMessage (const juce::String& message) override
-    {
-        if (message.startsWith ("JUCE Assertion failure"))
-        {
-            std::fprintf (stderr, "%s\n", message.toRawUTF8());
-            std::abort();
-        }
-    }
-};
 
 struct FuzzFolders
 {

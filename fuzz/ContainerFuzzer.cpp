@@ -1,6 +1,7 @@
 // libFuzzer target for the container reader: every input is written to a file
 // and read the way the editor and the preset store read containers. A crash,
 // a sanitizer report, a leak or a JUCE assertion is a finding.
+#include "AbortOnAssertion.h"
 #include "container/ResourceFile.h"
 
 #include <juce_core/juce_core.h>
@@ -12,20 +13,6 @@ namespace
 {
 // The public half of the throwaway key that fuzz/make_corpus.py signs with.
 const char* const fuzzKey = "10001,83355c03348abea447c0e72e281674f5";
-
-// JUCE only logs its assertions; here they abort so that libFuzzer sees them.
-class AbortOnAssertionLogger final : public juce::Logger
-{
-public:
-    void logMessage (const juce::String& message) override
-    {
-        if (message.startsWith ("JUCE Assertion failure"))
-        {
-            std::fprintf (stderr, "%s\n", message.toRawUTF8());
-            std::abort();
-        }
-    }
-};
 
 struct FuzzFile
 {

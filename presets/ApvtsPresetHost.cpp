@@ -137,6 +137,25 @@ bool isPlainXml (const char* text, size_t size, int maxElements)
 }
 } // namespace
 
+namespace
+{
+// Whether the element or any below it is text. A value tree has nothing to
+// hold text in (the framework asserts when given some, and the text is lost)
+// and our own chunks never carry any. The depth is bounded by the element
+// count checked before parsing.
+bool holdsText (const juce::XmlElement& element)
+{
+    if (element.isTextElement())
+        return true;
+
+    for (const auto* child : element.getChildIterator())
+        if (holdsText (*child))
+            return true;
+
+    return false;
+}
+} // namespace
+
 std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes, const juce::String& rootTag)
 {
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != 0x21324356)
@@ -152,7 +171,7 @@ std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBy
         return {};
 
     auto xml = juce::parseXML (juce::String::fromUTF8 (text, size));
-    if (xml == nullptr || xml->getTagName() != rootTag)
+    if (xml == nullptr || xml->getTagName() != rootTag || holdsText (*xml))
         return {};
     return xml;
 }

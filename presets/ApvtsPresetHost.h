@@ -30,8 +30,9 @@ extern const juce::Identifier presetDirty;
 // of nesting), names other than ASCII XML names, comments, CDATA sections and
 // declarations other than the leading XML declaration. The framework writes
 // none of these; the product's chunk holds eleven elements. Null for every
-// bad chunk, and for a root element whose tag is not exactly rootTag (the
-// framework's hasTagName would take it in any case).
+// bad chunk, for a root element whose tag is not exactly rootTag (the
+// framework's hasTagName would take it in any case), and for XML that holds
+// text anywhere, which a value tree cannot take.
 inline constexpr int maxStateXmlElements = 512;
 [[nodiscard]] std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes, const juce::String& rootTag);
 

@@ -22,7 +22,7 @@ const containertest::KeyPair& otherKeys()
     return keys;
 }
 
-// The spec's container with a "__SIG__" entry over the decoded contents of its
+// The container that spec describes, with a "__SIG__" entry over the decoded contents of its
 // other entries, signed with keys.
 juce::MemoryBlock signedBank (const BankSpec& spec, const containertest::KeyPair& keys)
 {
