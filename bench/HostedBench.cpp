@@ -10,6 +10,7 @@
 // or the path given by QUILLMAR_BUNDLE.
 #include <benchmark/benchmark.h>
 
+#include "BenchSignal.h"
 #include "tools/host/HostedPlugin.h"
 #include "tools/host/OfflineRenderer.h"
 #include "tools/host/ParameterAccess.h"
@@ -23,40 +24,10 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
-constexpr int signalBlocks = 64;
+using namespace benchsignal;
 
 const char* const modes[] { "Precise", "Opto", "FET", "Vari-Mu" };
 const char* const types[] { "Peak", "Analytic", "RMS", "Loudness" };
-
-const juce::AudioBuffer<float>& noise()
-{
-    static const auto buffer = []
-    {
-        juce::AudioBuffer<float> b (2, blockSize * signalBlocks);
-        juce::Random random (12345);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < b.getNumSamples(); ++i)
-                b.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
-        return b;
-    }();
-    return buffer;
-}
-
-void loadBlock (juce::AudioBuffer<float>& block, int index)
-{
-    const auto& source = noise();
-    const auto start = (index % signalBlocks) * blockSize;
-    for (int ch = 0; ch < 2; ++ch)
-        block.copyFrom (ch, 0, source, ch, start, blockSize);
-}
-
-void reportPerFrame (benchmark::State& state)
-{
-    state.counters["frame"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize,
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 HostedPlugin& plugin()
 {
@@ -81,62 +52,13 @@ void hosted (benchmark::State& state, int mode, int type)
     instance->setNonRealtime (false);
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
-    int index = 0;
-
-    for (int i = 0; i < signalBlocks; ++i)
+    const auto process = [&]
     {
-        loadBlock (block, index++);
-        instance->processBlock (block, midi);
-    }
-
-    for (auto _ : state)
-    {
-        loadBlock (block, index++);
         midi.clear();
         instance->processBlock (block, midi);
-        benchmark::DoNotOptimize (block.getWritePointer (0));
-        benchmark::DoNotOptimize (block.getWritePointer (1));
-        benchmark::ClobberMemory();
-    }
-
-    reportPerFrame (state);
-    instance->releaseResources();
-}
-
-// The framework's compressor with Quillmar's default threshold, ratio and
-// times (-20 dB, 4:1, 10 ms, 150 ms), run on the same blocks.
-void frameworkCompressor (benchmark::State& state)
-{
-    juce::dsp::Compressor<float> compressor;
-    compressor.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
-    compressor.setThreshold (-20.0f);
-    compressor.setRatio (4.0f);
-    compressor.setAttack (10.0f);
-    compressor.setRelease (150.0f);
-
-    juce::AudioBuffer<float> block (2, blockSize);
-    int index = 0;
-
-    auto run = [&]
-    {
-        juce::ScopedNoDenormals noDenormals;
-        loadBlock (block, index++);
-        juce::dsp::AudioBlock<float> audio (block);
-        compressor.process (juce::dsp::ProcessContextReplacing<float> (audio));
     };
-
-    for (int i = 0; i < signalBlocks; ++i)
-        run();
-
-    for (auto _ : state)
-    {
-        run();
-        benchmark::DoNotOptimize (block.getWritePointer (0));
-        benchmark::DoNotOptimize (block.getWritePointer (1));
-        benchmark::ClobberMemory();
-    }
-
-    reportPerFrame (state);
+    measureBlocks (state, block, process);
+    instance->releaseResources();
 }
 } // namespace
 
@@ -153,12 +75,6 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "%s\n", error.toRawUTF8());
         return 1;
     }
-
-    const auto withMinimum = [] (benchmark::internal::Benchmark* b)
-    {
-        b->ComputeStatistics ("min", [] (const std::vector<double>& v)
-                              { return *std::min_element (v.begin(), v.end()); });
-    };
 
     for (int mode = 0; mode < 4; ++mode)
         for (int type = 0; type < 4; ++type)

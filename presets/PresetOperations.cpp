@@ -272,6 +272,21 @@ bool SharedBanks::copyFolder (int sourceBank, const juce::String& sourcePath, in
 }
 
 //==============================================================================
+Bank* SharedBanks::writablePresetBank (int bankIndex, int presetIndex, juce::String& error)
+{
+    if (! checkBankWritable (bankIndex, error))
+        return nullptr;
+
+    auto* bank = banks.getUnchecked (bankIndex);
+    if (! juce::isPositiveAndBelow (presetIndex, bank->presets.size()))
+    {
+        error = "Preset index out of range.";
+        return nullptr;
+    }
+
+    return bank;
+}
+
 bool SharedBanks::addPreset (int bankIndex, const juce::String& name, const juce::StringPairArray& values, juce::String& error)
 {
     if (! checkBankWritable (bankIndex, error))
@@ -284,50 +299,32 @@ bool SharedBanks::addPreset (int bankIndex, const juce::String& name, const juce
 
 bool SharedBanks::overwritePreset (int bankIndex, int presetIndex, const juce::StringPairArray& values, juce::String& error)
 {
-    if (! checkBankWritable (bankIndex, error))
+    auto* bank = writablePresetBank (bankIndex, presetIndex, error);
+    if (bank == nullptr)
         return false;
 
-    auto& bank = *banks.getUnchecked (bankIndex);
-    if (! juce::isPositiveAndBelow (presetIndex, bank.presets.size()))
-    {
-        error = "Preset index out of range.";
-        return false;
-    }
-
-    bank.cache.set (presetIndex, makePresetObject (bank.presets.getReference (presetIndex).name, makeParams (values)));
-    return writeBank (bank, error);
+    bank->cache.set (presetIndex, makePresetObject (bank->presets.getReference (presetIndex).name, makeParams (values)));
+    return writeBank (*bank, error);
 }
 
 bool SharedBanks::renamePreset (int bankIndex, int presetIndex, const juce::String& newName, juce::String& error)
 {
-    if (! checkBankWritable (bankIndex, error))
+    auto* bank = writablePresetBank (bankIndex, presetIndex, error);
+    if (bank == nullptr)
         return false;
 
-    auto& bank = *banks.getUnchecked (bankIndex);
-    if (! juce::isPositiveAndBelow (presetIndex, bank.presets.size()))
-    {
-        error = "Preset index out of range.";
-        return false;
-    }
-
-    setPresetName (bank, presetIndex, newName);
-    return writeBank (bank, error);
+    setPresetName (*bank, presetIndex, newName);
+    return writeBank (*bank, error);
 }
 
 bool SharedBanks::deletePreset (int bankIndex, int presetIndex, juce::String& error)
 {
-    if (! checkBankWritable (bankIndex, error))
+    auto* bank = writablePresetBank (bankIndex, presetIndex, error);
+    if (bank == nullptr)
         return false;
 
-    auto& bank = *banks.getUnchecked (bankIndex);
-    if (! juce::isPositiveAndBelow (presetIndex, bank.presets.size()))
-    {
-        error = "Preset index out of range.";
-        return false;
-    }
-
-    removePreset (bank, presetIndex);
-    return writeBank (bank, error);
+    removePreset (*bank, presetIndex);
+    return writeBank (*bank, error);
 }
 
 bool SharedBanks::copyPreset (int sourceBank, int sourcePreset, int targetBank, const juce::String& newName, juce::String& error)

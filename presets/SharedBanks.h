@@ -164,6 +164,11 @@ struct SharedBanks
 private:
     void scanBankFolder (const juce::File& folder, bool isUserFolder);
 
+    // The bank, when it is writable (checkBankWritable) and holds that preset;
+    // otherwise null with checkBankWritable's message or "Preset index out of
+    // range.".
+    [[nodiscard]] Bank* writablePresetBank (int bankIndex, int presetIndex, juce::String& error);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SharedBanks)
 };
 

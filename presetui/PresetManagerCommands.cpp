@@ -254,6 +254,28 @@ void PresetManagerComponent::handleItemMenuResult (int kind, int bankIndex, int 
         return;
     }
 
+    // A copy of the preset or folder under a free name in targetBank (its own
+    // bank when duplicating), then selected.
+    const auto copyItemInto = [this, store, isPreset, isFolder, bankIndex, presetIndex, &path] (int targetBank)
+    {
+        juce::String error;
+        if (isPreset)
+        {
+            const auto name = store->makeUniquePresetName (targetBank, path);
+            (void) store->copyPreset (bankIndex, presetIndex, targetBank, name, error);
+            rebuildTree();
+            selectPresetItem (targetBank, name);
+        }
+        else if (isFolder)
+        {
+            const auto newPath = store->makeUniqueFolderPath (targetBank, path);
+            (void) store->copyFolder (bankIndex, path, targetBank, newPath, error);
+            rebuildTree();
+            selectFolderItem (targetBank, newPath);
+        }
+        showManagerError (error);
+    };
+
     switch (result)
     {
         case menuLoad:
@@ -271,25 +293,8 @@ void PresetManagerComponent::handleItemMenuResult (int kind, int bankIndex, int 
             return;
 
         case menuDuplicate:
-        {
-            juce::String error;
-            if (isPreset)
-            {
-                const auto name = store->makeUniquePresetName (bankIndex, path);
-                (void) store->copyPreset (bankIndex, presetIndex, bankIndex, name, error);
-                rebuildTree();
-                selectPresetItem (bankIndex, name);
-            }
-            else if (isFolder)
-            {
-                const auto newPath = store->makeUniqueFolderPath (bankIndex, path);
-                (void) store->copyFolder (bankIndex, path, bankIndex, newPath, error);
-                rebuildTree();
-                selectFolderItem (bankIndex, newPath);
-            }
-            showManagerError (error);
+            copyItemInto (bankIndex);
             return;
-        }
 
         case menuDelete:
             if (isPreset)
@@ -313,27 +318,7 @@ void PresetManagerComponent::handleItemMenuResult (int kind, int bankIndex, int 
     }
 
     if (result >= menuCopyToBase)
-    {
-        const auto t = result - menuCopyToBase;
-        juce::String error;
-
-        if (isPreset)
-        {
-            const auto name = store->makeUniquePresetName (t, path);
-            (void) store->copyPreset (bankIndex, presetIndex, t, name, error);
-            rebuildTree();
-            selectPresetItem (t, name);
-        }
-        else if (isFolder)
-        {
-            const auto newPath = store->makeUniqueFolderPath (t, path);
-            (void) store->copyFolder (bankIndex, path, t, newPath, error);
-            rebuildTree();
-            selectFolderItem (t, newPath);
-        }
-
-        showManagerError (error);
-    }
+        copyItemInto (result - menuCopyToBase);
 }
 
 //==============================================================================

@@ -107,6 +107,11 @@ public:
     void confirmDeletePreset (int bankIndex, int presetIndex, const juce::String& name);
     void confirmDeleteFolder (int bankIndex, const juce::String& path);
     void confirmDeleteBank (int bankIndex, const juce::String& name);
+    // Asks before a deletion that cannot be undone; on OK, deleteFromStore
+    // runs on the store. It returns false, deleting nothing, when what was
+    // asked about is no longer there; its error message is shown.
+    void confirmDeletion (const juce::String& title, const juce::String& message,
+                          std::function<bool (qel::SharedBanks&, juce::String&)> deleteFromStore);
 
     // Where the import and export choosers start: the user's documents folder.
     [[nodiscard]] static juce::File chooserStartFolder();

@@ -233,33 +233,15 @@ void PresetManagerComponent::confirmDeleteSelected()
 
 void PresetManagerComponent::confirmDeletePreset (int bankIndex, int presetIndex, const juce::String& name)
 {
-    juce::Component::SafePointer<PresetManagerComponent> safe (this);
-    getPresetManagerDialogs().askOkCancel (
-        "Delete Preset", "Delete \"" + name + "\"?  This cannot be undone.", "Delete", "Cancel",
-        [safe, bankIndex, presetIndex, name] (int result)
-        {
-            if (result != 1 || safe == nullptr)
-                return;
+    confirmDeletion ("Delete Preset", "Delete \"" + name + "\"?  This cannot be undone.",
+                     [bankIndex, presetIndex, name] (qel::SharedBanks& store, juce::String& error)
+                     {
+                         if (store.getPresetName (bankIndex, presetIndex) != name || ! juce::isPositiveAndBelow (presetIndex, store.getPresetCount (bankIndex)))
+                             return false;
 
-            auto* store = safe->host.getBanks();
-            if (store == nullptr)
-                return;
-
-            if (store->getPresetName (bankIndex, presetIndex) != name || ! juce::isPositiveAndBelow (presetIndex, store->getPresetCount (bankIndex)))
-            {
-                safe->rebuildTree();
-                return;
-            }
-
-            juce::String error;
-            (void) store->deletePreset (bankIndex, presetIndex, error);
-            safe->forgetCurrentPresetIfGone();
-            safe->rebuildTree();
-            if (safe->onPresetsChanged)
-                safe->onPresetsChanged();
-            if (safe != nullptr)
-                safe->showManagerError (error);
-        });
+                         (void) store.deletePreset (bankIndex, presetIndex, error);
+                         return true;
+                     });
 }
 
 void PresetManagerComponent::confirmDeleteFolder (int bankIndex, const juce::String& path)
@@ -269,38 +251,35 @@ void PresetManagerComponent::confirmDeleteFolder (int bankIndex, const juce::Str
                            ? store->presetIndicesInFolder (bankIndex, path).size()
                            : 0;
 
-    juce::Component::SafePointer<PresetManagerComponent> safe (this);
-    getPresetManagerDialogs().askOkCancel (
-        "Delete Folder",
-        "Delete folder \"" + path + "\" and the " + juce::String (count) + " preset(s) inside it?  This cannot be undone.",
-        "Delete", "Cancel",
-        [safe, bankIndex, path] (int result)
-        {
-            if (result != 1 || safe == nullptr)
-                return;
-
-            auto* s = safe->host.getBanks();
-            if (s == nullptr)
-                return;
-
-            juce::String error;
-            (void) s->deleteFolder (bankIndex, path, error);
-            safe->forgetCurrentPresetIfGone();
-            safe->rebuildTree();
-            if (safe->onPresetsChanged)
-                safe->onPresetsChanged();
-            if (safe != nullptr)
-                safe->showManagerError (error);
-        });
+    confirmDeletion ("Delete Folder",
+                     "Delete folder \"" + path + "\" and the " + juce::String (count) + " preset(s) inside it?  This cannot be undone.",
+                     [bankIndex, path] (qel::SharedBanks& s, juce::String& error)
+                     {
+                         (void) s.deleteFolder (bankIndex, path, error);
+                         return true;
+                     });
 }
 
 void PresetManagerComponent::confirmDeleteBank (int bankIndex, const juce::String& name)
 {
+    confirmDeletion ("Delete Bank", "Delete bank \"" + name + "\" and all its presets?\nThe bank file is moved to the recycle bin when possible.",
+                     [bankIndex, name] (qel::SharedBanks& store, juce::String& error)
+                     {
+                         if (! juce::isPositiveAndBelow (bankIndex, store.banks.size()) || store.getBankName (bankIndex) != name)
+                             return false;
+
+                         (void) store.deleteBank (bankIndex, error);
+                         return true;
+                     });
+}
+
+void PresetManagerComponent::confirmDeletion (const juce::String& title, const juce::String& message,
+                                              std::function<bool (qel::SharedBanks&, juce::String&)> deleteFromStore)
+{
     juce::Component::SafePointer<PresetManagerComponent> safe (this);
     getPresetManagerDialogs().askOkCancel (
-        "Delete Bank", "Delete bank \"" + name + "\" and all its presets?\nThe bank file is moved to the recycle bin when possible.",
-        "Delete", "Cancel",
-        [safe, bankIndex, name] (int result)
+        title, message, "Delete", "Cancel",
+        [safe, deleteFromStore = std::move (deleteFromStore)] (int result)
         {
             if (result != 1 || safe == nullptr)
                 return;
@@ -309,14 +288,15 @@ void PresetManagerComponent::confirmDeleteBank (int bankIndex, const juce::Strin
             if (store == nullptr)
                 return;
 
-            if (! juce::isPositiveAndBelow (bankIndex, store->banks.size()) || store->getBankName (bankIndex) != name)
+            // The store may have changed while the question was open: then
+            // the tree is only brought up to date.
+            juce::String error;
+            if (! deleteFromStore (*store, error))
             {
                 safe->rebuildTree();
                 return;
             }
 
-            juce::String error;
-            (void) store->deleteBank (bankIndex, error);
             safe->forgetCurrentPresetIfGone();
             safe->rebuildTree();
             if (safe->onPresetsChanged)

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ParameterLayout.h"
-#include "support/StubProcessor.h"
+#include "core/StubProcessor.h"
 
 namespace
 {

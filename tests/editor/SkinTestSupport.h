@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/LayoutEditor.h"
-#include "support/StubProcessor.h"
+#include "core/StubProcessor.h"
 
 #include <functional>
 

@@ -27,6 +27,23 @@ juce::File findOnPath (const juce::String& program)
 
     return {};
 }
+
+// The command that starts the host on a virtual X server of its own (xvfb-run
+// on a free display); empty, with the reason in missing, when a program the
+// test needs is not installed: xvfb-run always, xdotool when the test clicks.
+juce::StringArray xServerWrapper (bool clicks, juce::String& missing)
+{
+    const auto xvfbRun = findOnPath ("xvfb-run");
+
+    if (xvfbRun == juce::File())
+        missing = "xvfb-run is not installed (Debian package xvfb), so no X server can be started for the editor";
+    else if (clicks && findOnPath ("xdotool") == juce::File())
+        missing = "xdotool is not installed (Debian package xdotool), so no click can be sent";
+    else
+        return { xvfbRun.getFullPathName(), "-a", "-s", "-screen 0 1280x1024x24" };
+
+    return {};
+}
 #endif
 
 // An image of the GUI.qel inside the bundle under test, the file the editor loads.
@@ -82,12 +99,10 @@ TEST (HostEditorWindow, OpensAtTheBackgroundSizeAndTheScreenShowsThePanel)
 #else
     // The window needs an X server; xvfb-run starts a virtual one on a free
     // display for the host alone.
-    const auto xvfbRun = findOnPath ("xvfb-run");
-
-    if (xvfbRun == juce::File())
-        GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb), so no X server can be started for the editor";
-
-    wrapper = { xvfbRun.getFullPathName(), "-a", "-s", "-screen 0 1280x1024x24" };
+    juce::String missing;
+    wrapper = xServerWrapper (false, missing);
+    if (wrapper.isEmpty())
+        GTEST_SKIP() << missing;
 #endif
 
     const auto background = bundledSkinImage ("panel_composite");
@@ -328,12 +343,10 @@ TEST (HostEditorWindow, NextButtonClickedOnScreenStepsToTheNextPreset)
 #if JUCE_WINDOWS
     arguments = { "--seconds", "2" };
 #else
-    const auto xvfbRun = findOnPath ("xvfb-run");
-    if (xvfbRun == juce::File())
-        GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb), so no X server can be started for the editor";
-    if (findOnPath ("xdotool") == juce::File())
-        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool), so no click can be sent";
-    wrapper = { xvfbRun.getFullPathName(), "-a", "-s", "-screen 0 1280x1024x24" };
+    juce::String missing;
+    wrapper = xServerWrapper (true, missing);
+    if (wrapper.isEmpty())
+        GTEST_SKIP() << missing;
 #endif
 
     // The library the plug-in scans: the bundle's factory bank, or, when the
@@ -468,12 +481,10 @@ TEST (HostEditorWindow, PresetButtonOpensTheManagerWhichLoadsAndSavesOnScreen)
 {
     juce::StringArray wrapper;
 #if ! JUCE_WINDOWS
-    const auto xvfbRun = findOnPath ("xvfb-run");
-    if (xvfbRun == juce::File())
-        GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb), so no X server can be started for the editor";
-    if (findOnPath ("xdotool") == juce::File())
-        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool), so no click can be sent";
-    wrapper = { xvfbRun.getFullPathName(), "-a", "-s", "-screen 0 1280x1024x24" };
+    juce::String missing;
+    wrapper = xServerWrapper (true, missing);
+    if (wrapper.isEmpty())
+        GTEST_SKIP() << missing;
 #endif
 
     VisibleFactoryPreset preset;

@@ -5,7 +5,7 @@
 
 #include "support/BankFixtures.h"
 #include "support/MessageLoop.h"
-#include "support/StubProcessor.h"
+#include "core/StubProcessor.h"
 
 #include "core/ParameterLayout.h"
 #include "platform/Platform.h"

@@ -780,19 +780,6 @@ private:
         return true;
     }
 
-    static bool sameImage (const juce::Image& a, const juce::Image& b)
-    {
-        if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
-            return false;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    }
-
     static juce::var describeShot (const juce::File& file, const juce::String& method)
     {
         auto* shot = new juce::DynamicObject();

@@ -3,6 +3,7 @@
 #include "tools/host/HostedPlugin.h"
 #include "tools/host/ParameterAccess.h"
 #include "tools/host/PluginEditorWindow.h"
+#include "tools/host/WineSupport.h"
 
 #if JUCE_WINDOWS
 #ifndef NOMINMAX
@@ -16,35 +17,6 @@
 
 namespace
 {
-#if JUCE_WINDOWS
-template <typename Function>
-Function findExport (const wchar_t* module, const char* name)
-{
-    const auto handle = GetModuleHandleW (module);
-    const auto address = handle != nullptr ? GetProcAddress (handle, name) : nullptr;
-    return reinterpret_cast<Function> (reinterpret_cast<void (*)()> (address));
-}
-
-// The file's path on the Unix side of Wine; empty when there is none.
-juce::String unixPathOf (const juce::File& file)
-{
-    using Convert = char* (*) (const wchar_t*);
-    const auto convert = findExport<Convert> (L"kernel32.dll", "wine_get_unix_file_name");
-
-    if (convert == nullptr)
-        return {};
-
-    auto* path = convert (file.getFullPathName().toWideCharPointer());
-
-    if (path == nullptr)
-        return {};
-
-    const auto result = juce::String::fromUTF8 (path);
-    HeapFree (GetProcessHeap(), 0, path);
-    return result;
-}
-#endif
-
 // Runs a shell script on the X server's side with its arguments ("$1", ...)
 // and returns its standard output. Under Wine the script runs as a Unix
 // program that Wine starts without a handle to wait on: its output goes to a
@@ -390,19 +362,6 @@ private:
         const auto settled = lastShot.isValid() && sameImage (image, lastShot);
         lastShot = image;
         return settled;
-    }
-
-    static bool sameImage (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
     }
 
     void fail (const juce::String& error)

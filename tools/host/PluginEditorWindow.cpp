@@ -1,5 +1,7 @@
 #include "tools/host/PluginEditorWindow.h"
 
+#include "tools/host/WineSupport.h"
+
 #if JUCE_WINDOWS
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -11,41 +13,6 @@
 
 namespace
 {
-// A Windows entry point looked up at run time, as the function type it has.
-template <typename Function>
-Function findExport (const wchar_t* module, const char* name)
-{
-    const auto handle = GetModuleHandleW (module);
-    const auto address = handle != nullptr ? GetProcAddress (handle, name) : nullptr;
-    return reinterpret_cast<Function> (reinterpret_cast<void (*)()> (address));
-}
-
-// Wine's ntdll exports wine_get_version; Windows' does not.
-bool isRunningUnderWine()
-{
-    return findExport<const char* (*) ()> (L"ntdll.dll", "wine_get_version") != nullptr;
-}
-
-// The file's path on the Unix side of Wine, for the Unix programs it starts;
-// empty when there is none.
-juce::String unixPathOf (const juce::File& file)
-{
-    using Convert = char* (*) (const wchar_t*);
-    const auto convert = findExport<Convert> (L"kernel32.dll", "wine_get_unix_file_name");
-
-    if (convert == nullptr)
-        return {};
-
-    auto* path = convert (file.getFullPathName().toWideCharPointer());
-
-    if (path == nullptr)
-        return {};
-
-    const auto result = juce::String::fromUTF8 (path);
-    HeapFree (GetProcessHeap(), 0, path);
-    return result;
-}
-
 // Under Wine the window lives on an X server, and what the plug-in painted is
 // in that server only (a snapshot of the host's components leaves its native
 // child window empty). ImageMagick's import grabs the editor's rectangle from
@@ -283,4 +250,17 @@ void PluginEditorWindow::closeButtonPressed()
 {
     if (onClose != nullptr)
         onClose();
+}
+
+bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
 }

@@ -45,3 +45,7 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditorWindow)
 };
+
+// Whether two screenshots show the same: both images of one size with every
+// pixel alike. A screen is taken as settled once two grabs in a row agree.
+[[nodiscard]] bool sameImage (const juce::Image& a, const juce::Image& b);

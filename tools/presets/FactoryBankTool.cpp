@@ -18,6 +18,7 @@
 #include "container/ResourceFile.h"
 #include "container/ResourceWriter.h"
 #include "core/ParameterLayout.h"
+#include "core/StubProcessor.h"
 #include "presets/BankFile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -28,31 +29,13 @@
 namespace
 {
 // Holds the product's parameters, for their IDs, ranges and choice lists.
-class ParameterHolder final : public juce::AudioProcessor
+class ParameterHolder final : public StubProcessor
 {
 public:
     ParameterHolder()
         : apvts (*this, nullptr, "Parameters", createParameterLayout())
     {
     }
-
-    const juce::String getName() const override { return "Quillmar"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState apvts;
 };

@@ -2,9 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// A processor that does nothing, for tests that need a juce::AudioProcessor to
-// hold parameters (a parameter tree, an editor's attachments) but no audio.
-// Derived test processors add their parameters and their name.
+// A processor that does nothing, for code that needs a juce::AudioProcessor to
+// hold parameters (a parameter tree, an editor's attachments) but no audio:
+// the tests, and the tools that read the product's parameter layout. Derived
+// processors add their parameters and their name.
 class StubProcessor : public juce::AudioProcessor
 {
 public:
