@@ -302,6 +302,10 @@ public:
 
     [[nodiscard]] const juce::File& get() const { return folder; }
 
+    // A file the plug-in writes here, removed again at the end like the banks
+    // written above: under Wine the folder is shared with every later test.
+    void removeAtEnd (const juce::File& file) { written.add (file); }
+
 private:
     ScratchFolder scratch;
     juce::String previous;
@@ -495,6 +499,7 @@ TEST (HostEditorWindow, PresetButtonOpensTheManagerWhichLoadsAndSavesOnScreen)
     // the test prefix's, which this test, running alone, may empty.)
     HostUserFolder user;
     const auto userBank = user.get().getChildFile ("My_Presets.qel");
+    user.removeAtEnd (userBank);
     for (const auto& bankFile : user.get().findChildFiles (juce::File::findFiles, false, "*.qel"))
         bankFile.deleteFile();
 

@@ -124,6 +124,7 @@ public:
 
         result = new juce::DynamicObject();
         // A moment for the editor's window to appear and paint.
+        stageStart = juce::Time::getMillisecondCounter();
         next (Stage::openManager, options.secondsGiven ? (int) (options.seconds * 1000.0) : 1500);
     }
 
@@ -139,12 +140,17 @@ private:
         done
     };
 
-    static constexpr juce::uint32 timeoutMs = 20000;
+    // Generous: it only bounds a run that fails, and a loaded machine (or
+    // Wine) may be slow to show a window or handle a click.
+    static constexpr juce::uint32 timeoutMs = 60000;
 
+    // A stage's time counts from when it is entered, not from each of its
+    // polls, so that a stage that never gets there does time out.
     void next (Stage s, int delayMs)
     {
+        if (s != stage)
+            stageStart = juce::Time::getMillisecondCounter();
         stage = s;
-        stageStart = juce::Time::getMillisecondCounter();
         startTimer (juce::jmax (1, delayMs));
     }
 
