@@ -179,26 +179,12 @@ void QuillmarProcessor::changeProgramName (int, const juce::String&) {}
 
 void QuillmarProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = apvts.copyState();
-    writeState (state);
-
-    if (const auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
+    saveStateChunk (apvts, destData);
 }
 
 void QuillmarProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = qel::readStateChunk (data, sizeInBytes, apvts.state.getType().toString());
-
-    if (xml == nullptr)
-        return;
-
-    // The restored values are the saved preset's (modified or not), so they
-    // must not mark it modified; readState then sets the saved mark.
-    applyingPreset.exchange (true);
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
-    applyingPreset.exchange (false);
-    readState (apvts.state);
+    restoreStateChunk (apvts, data, sizeInBytes);
 }
 
 bool QuillmarProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -269,6 +269,30 @@ void ApvtsPresetHost::readState (const juce::ValueTree& state)
     noteCurrentProgram();
 }
 
+void ApvtsPresetHost::saveStateChunk (juce::AudioProcessorValueTreeState& apvts, juce::MemoryBlock& destData) const
+{
+    auto state = apvts.copyState();
+    writeState (state);
+
+    if (const auto xml = state.createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, destData);
+}
+
+void ApvtsPresetHost::restoreStateChunk (juce::AudioProcessorValueTreeState& apvts, const void* data, int sizeInBytes)
+{
+    const auto xml = readStateChunk (data, sizeInBytes, apvts.state.getType().toString());
+
+    if (xml == nullptr)
+        return;
+
+    // The restored values are the saved preset's (modified or not), so they
+    // must not mark it modified; readState then sets the saved mark.
+    applyingPreset.exchange (true);
+    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    applyingPreset.exchange (false);
+    readState (apvts.state);
+}
+
 void ApvtsPresetHost::noteCurrentProgram()
 {
     // What a host asking off the message thread is told from now on.

@@ -78,6 +78,14 @@ public:
     void writeState (juce::ValueTree& state) const;
     void readState (const juce::ValueTree& state);
 
+    // The processor's whole state chunk, on its parameter tree apvts: the
+    // tree with the preset part above, as XML in the framework's binary
+    // wrapper. restoreStateChunk changes nothing for a chunk that
+    // readStateChunk turns away, and the values it restores do not mark the
+    // preset modified.
+    void saveStateChunk (juce::AudioProcessorValueTreeState& apvts, juce::MemoryBlock& destData) const;
+    void restoreStateChunk (juce::AudioProcessorValueTreeState& apvts, const void* data, int sizeInBytes);
+
     [[nodiscard]] bool isPresetDirty() const noexcept { return presetDirty.load(); }
 
     // The host's programs: one per preset of every bank as the library stood
