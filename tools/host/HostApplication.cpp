@@ -3,6 +3,7 @@
 #include "tools/host/HostCommands.h"
 #include "tools/host/ManagerRun.h"
 #include "tools/host/HostOptions.h"
+#include "tools/host/ProgramCycle.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -64,6 +65,17 @@ public:
                                                        // called in the same pass, after deletion.
                                                        printJson (result);
                                                        finish (code); });
+            return;
+        }
+
+        if (options.command == "cycle-programs")
+        {
+            // The instance is gone before the result comes; the host then
+            // quits at once.
+            editorRun = startProgramCycle (options, [this] (const juce::var& result, int code)
+                                           {
+                                               printJson (result);
+                                               finish (code); });
             return;
         }
 

@@ -25,7 +25,7 @@ juce::File resolvePath (const juce::String& text)
 
 const juce::StringArray& getCommands()
 {
-    static const juce::StringArray commands { "play", "identity", "parameters", "layouts", "render", "state", "programs", "editor", "manager" };
+    static const juce::StringArray commands { "play", "identity", "parameters", "layouts", "render", "state", "programs", "cycle-programs", "editor", "manager" };
     return commands;
 }
 } // namespace
@@ -264,6 +264,7 @@ juce::String HostOptions::getUsage()
            "  quillmar_host render     --plugin <bundle.vst3> [render options] [--input in.wav] [--output out.wav]\n"
            "  quillmar_host state      --plugin <bundle.vst3> [--program n] [--set Name=text]... [--set-normalised Name=v]...\n"
            "  quillmar_host programs   --plugin <bundle.vst3> [--program n [--program-from message|thread]]\n"
+           "  quillmar_host cycle-programs --plugin <bundle.vst3>\n"
            "  quillmar_host editor     --plugin <bundle.vst3> [--seconds s] [--screenshot out.png]\n"
            "                           [--program n] [--click x,y --screenshot-after after.png]\n"
            "  quillmar_host manager    --plugin <bundle.vst3> --click x,y [--screenshot editor.png]\n"

@@ -11,6 +11,7 @@
 //   quillmar_host render     --plugin <bundle> [render options] [--input in.wav] [--output out.wav]
 //   quillmar_host state      --plugin <bundle> [--program n] [--set Name=text]... [--set-normalised Name=v]...
 //   quillmar_host programs   --plugin <bundle> [--program n [--program-from message|thread]]
+//   quillmar_host cycle-programs --plugin <bundle>
 //   quillmar_host editor     --plugin <bundle> [--seconds s] [--screenshot out.png]
 //                            [--program n] [--click x,y --screenshot-after after.png]
 //
