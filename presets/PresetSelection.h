@@ -29,11 +29,17 @@ struct PresetSelection
     void resolveCurrent();
 };
 
-// One host program: a preset of a bank, by names.
+// One host program: a preset of a bank, by names. Names alone cannot tell
+// apart two presets of one name in a bank, or the presets of two banks that
+// share a display name, so the entry also keeps which of them it is: the
+// bankOccurrence-th (from 0) bank of that display name in store order, and
+// in it the presetOccurrence-th preset of that name in bank order.
 struct ProgramEntry
 {
     juce::String bankName;
     juce::String presetName;
+    int bankOccurrence = 0;
+    int presetOccurrence = 0;
 };
 
 // The programs a plug-in host sees: one per preset of every bank, built once
@@ -49,7 +55,8 @@ struct ProgramList
 
     void buildProgramList (const SharedBanks& store);
 
-    // The first entry naming bank b's preset p; -1 when b or p is negative or
+    // The entry for bank b's preset p: its names, and b's and p's places
+    // among the banks and presets so named now; -1 when b or p is negative or
     // no entry names them.
     [[nodiscard]] int findProgramIndex (const SharedBanks& store, int b, int p) const;
     // As the host's currentProgramIndex: the current preset's program, kept
@@ -57,8 +64,8 @@ struct ProgramList
     [[nodiscard]] int findCurrentProgramIndex (const SharedBanks& store, PresetSelection& selection);
     // "<bank> / <preset>", or an empty String out of range.
     [[nodiscard]] juce::String programEntryName (int index) const;
-    // The bank and preset that entry index names now; false when out of range
-    // or not found.
+    // The bank and preset that entry index names now (the entry's
+    // occurrences of its names); false when out of range or not found.
     [[nodiscard]] bool lookupProgram (const SharedBanks& store, int index, int& bank, int& preset) const;
 };
 } // namespace qel

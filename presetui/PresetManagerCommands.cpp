@@ -107,7 +107,8 @@ void PresetManagerComponent::applyRename (PmItem* item, const juce::String& newN
     if (store == nullptr || item == nullptr)
         return;
 
-    auto cur = rememberCurrentPreset();
+    const auto before = rememberCurrentPreset();
+    auto cur = before;
     juce::String error;
 
     // Copied before the rebuild deletes the item.
@@ -115,7 +116,6 @@ void PresetManagerComponent::applyRename (PmItem* item, const juce::String& newN
     const auto b = item->getBankIndex();
     const auto p = item->presetIndex;
     const auto path = item->path;
-    const auto bankName = store->getBankName (b);
 
     if (kind == PmItem::presetKind || kind == PmItem::folderKind)
     {
@@ -129,13 +129,11 @@ void PresetManagerComponent::applyRename (PmItem* item, const juce::String& newN
         {
             newPath = store->makeUniquePresetName (b, newPath);
 
-            if (cur.valid && cur.bankName == bankName && cur.presetName == path)
+            if (cur.valid && host.getCurrentBankIndex() == b && host.getCurrentPresetIndex() == p)
                 cur.presetName = newPath;
 
-            (void) store->renamePreset (b, p, newPath, error);
-
-            if (cur.valid)
-                host.setCurrentPresetByName (cur.bankName, cur.presetName);
+            const auto ok = store->renamePreset (b, p, newPath, error);
+            followCurrentPreset (before, cur, ok);
 
             rebuildTree();
             selectPresetItem (b, newPath);
@@ -144,13 +142,11 @@ void PresetManagerComponent::applyRename (PmItem* item, const juce::String& newN
         {
             newPath = store->makeUniqueFolderPath (b, newPath);
 
-            if (cur.valid && cur.bankName == bankName && cur.presetName.startsWith (path + "/"))
+            if (cur.valid && host.getCurrentBankIndex() == b && cur.presetName.startsWith (path + "/"))
                 cur.presetName = newPath + cur.presetName.substring (path.length());
 
-            (void) store->moveFolder (b, path, newPath, error);
-
-            if (cur.valid)
-                host.setCurrentPresetByName (cur.bankName, cur.presetName);
+            const auto ok = store->moveFolder (b, path, newPath, error);
+            followCurrentPreset (before, cur, ok);
 
             rebuildTree();
             selectFolderItem (b, newPath);
@@ -160,13 +156,11 @@ void PresetManagerComponent::applyRename (PmItem* item, const juce::String& newN
     {
         const auto name = store->makeUniqueBankName (newName, b);
 
-        if (cur.valid && cur.bankName == path)
+        if (cur.valid && host.getCurrentBankIndex() == b)
             cur.bankName = name;
 
-        (void) store->renameBank (b, name, error);
-
-        if (cur.valid)
-            host.setCurrentPresetByName (cur.bankName, cur.presetName);
+        const auto ok = store->renameBank (b, name, error);
+        followCurrentPreset (before, cur, ok);
 
         rebuildTree();
     }

@@ -439,6 +439,22 @@ void PresetManagerComponent::forgetCurrentPresetIfGone()
         host.setCurrentPresetByName ({}, {});
 }
 
+void PresetManagerComponent::followCurrentPreset (const CurrentPresetRef& before, const CurrentPresetRef& after,
+                                                  bool succeeded)
+{
+    const auto* store = host.getBanks();
+    if (! before.valid || store == nullptr)
+        return;
+
+    const auto held = [store] (const CurrentPresetRef& ref)
+    { return ref.valid && store->findPresetByNames (ref.bankName, ref.presetName).found(); };
+
+    const auto& target = succeeded || (! held (before) && held (after)) ? after : before;
+
+    if (target.bankName != host.getCurrentBankName() || target.presetName != host.getCurrentPresetName())
+        host.setCurrentPresetByName (target.bankName, target.presetName);
+}
+
 juce::File PresetManagerComponent::chooserStartFolder()
 {
     return qel::platform::getDocumentsFolder();
@@ -496,10 +512,10 @@ void PresetManagerComponent::handleItemDrop (int targetBank, const juce::String&
 
     auto* store = host.getBanks();
     const auto copy = dragCopies (*store, drag.bank);
-    auto current = rememberCurrentPreset();
+    const auto before = rememberCurrentPreset();
+    auto current = before;
     const auto wasCurrent = current.valid;
     juce::String error;
-    const auto sourceBankName = store->getBankName (drag.bank);
     const auto targetBankName = store->getBankName (targetBank);
 
     if (! drag.isFolder)
@@ -511,21 +527,19 @@ void PresetManagerComponent::handleItemDrop (int targetBank, const juce::String&
         auto newName = targetFolder.isEmpty() ? leaf : targetFolder + "/" + leaf;
         newName = store->makeUniquePresetName (targetBank, newName);
 
-        if (! copy && wasCurrent && current.bankName == sourceBankName && current.presetName == sourceName)
+        if (! copy && wasCurrent && host.getCurrentBankIndex() == sb && host.getCurrentPresetIndex() == si)
             current = { true, targetBankName, newName };
 
+        // A move to another bank is a copy, then the deletion of the source;
+        // either may fail, and the deletion's message is the one shown when
+        // only it failed.
+        bool ok = false;
         if (sb != targetBank || copy)
-        {
-            if (store->copyPreset (sb, si, targetBank, newName, error) && ! copy)
-                (void) store->deletePreset (sb, si, error);
-        }
+            ok = store->copyPreset (sb, si, targetBank, newName, error) && (copy || store->deletePreset (sb, si, error));
         else
-        {
-            (void) store->renamePreset (sb, si, newName, error);
-        }
+            ok = store->renamePreset (sb, si, newName, error);
 
-        if (wasCurrent)
-            host.setCurrentPresetByName (current.bankName, current.presetName);
+        followCurrentPreset (before, current, ok);
 
         rebuildTree();
         selectPresetItem (targetBank, newName);
@@ -537,21 +551,16 @@ void PresetManagerComponent::handleItemDrop (int targetBank, const juce::String&
         auto newPath = targetFolder.isEmpty() ? lastPathComponent (p) : targetFolder + "/" + lastPathComponent (p);
         newPath = store->makeUniqueFolderPath (targetBank, newPath);
 
-        if (! copy && wasCurrent && current.bankName == sourceBankName && current.presetName.startsWith (p + "/"))
+        if (! copy && wasCurrent && host.getCurrentBankIndex() == sb && current.presetName.startsWith (p + "/"))
             current = { true, targetBankName, newPath + current.presetName.substring (p.length()) };
 
+        bool ok = false;
         if (sb != targetBank || copy)
-        {
-            if (store->copyFolder (sb, p, targetBank, newPath, error) && ! copy)
-                (void) store->deleteFolder (sb, p, error);
-        }
+            ok = store->copyFolder (sb, p, targetBank, newPath, error) && (copy || store->deleteFolder (sb, p, error));
         else
-        {
-            (void) store->moveFolder (sb, p, newPath, error);
-        }
+            ok = store->moveFolder (sb, p, newPath, error);
 
-        if (wasCurrent)
-            host.setCurrentPresetByName (current.bankName, current.presetName);
+        followCurrentPreset (before, current, ok);
 
         rebuildTree();
         selectFolderItem (targetBank, newPath);

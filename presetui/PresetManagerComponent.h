@@ -63,6 +63,14 @@ public:
     [[nodiscard]] CurrentPresetRef rememberCurrentPreset() const;
     // Clears the host's current preset when its names no longer name a preset.
     void forgetCurrentPresetIfGone();
+    // Makes current, after an operation meant to take the current preset from
+    // before to after, the preset that the store really holds: after when the
+    // operation succeeded; after a failure before while the store still holds
+    // it, else after when the store holds that (the change stayed in memory
+    // although its file was not written), else before. The host is told only
+    // when the names change, so that a current preset sharing its names with
+    // another is not swapped for the first of them.
+    void followCurrentPreset (const CurrentPresetRef& before, const CurrentPresetRef& after, bool succeeded);
 
     //==============================================================================
     // Drag and drop onto a bank (empty targetFolder) or a folder row.

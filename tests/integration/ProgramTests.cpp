@@ -1,6 +1,7 @@
 // The factory bank's presets as a host sees them through the bundle: named
 // programs, and selecting one applies its preset.
 #include "HostProcess.h"
+#include "HostUserFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -120,5 +121,45 @@ TEST (HostPrograms, PresetAndModifiedMarkRestoredIntoSecondInstance)
         EXPECT_EQ (HostProcess::findByName (run.json["restored"], "Threshold")["text"].toString(),
                    c.settings.isEmpty() ? "-18.0 dB" : "-31.0 dB");
         EXPECT_EQ (HostProcess::findByName (run.json["restored"], "Mode")["text"].toString(), "Vari-Mu");
+    }
+}
+
+TEST (HostPrograms, PresetsSharingTheirNamesAreEachTheirOwnProgram)
+{
+    // Two presets "Lead" in one bank and a third in another bank of the same
+    // display name; the user banks follow the factory bank's programs.
+    hostfolder::HostUserFolder user;
+    user.writeBank ("a.qel", "Dup", { { "Lead", "-11" }, { "Lead", "-13" } });
+    user.writeBank ("b.qel", "Dup", { { "Lead", "-22" } });
+    const auto first = (int) std::size (factoryPrograms);
+
+    struct Case
+    {
+        int program;
+        const char* from;
+        const char* threshold;
+    };
+    const Case cases[] {
+        { first + 1, "message", "-13.0 dB" },
+        { first + 2, "thread", "-22.0 dB" },
+        { first, "message", "-11.0 dB" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("program " + juce::String (c.program) + " from the " + c.from + " thread");
+        const auto run = HostProcess::run ("programs", { "--program", juce::String (c.program), "--program-from", c.from });
+        ASSERT_TRUE (HostProcess::succeeded (run));
+
+        const auto* names = run.json["programs"].getArray();
+        ASSERT_NE (names, nullptr);
+        ASSERT_EQ (names->size(), first + 3);
+        for (int i = first; i < first + 3; ++i)
+            EXPECT_EQ (names->getReference (i).toString(), "Dup / Lead") << "program " << i;
+
+        EXPECT_EQ ((int) run.json["currentProgramAfter"], c.program);
+        EXPECT_EQ (HostProcess::findByName (run.json["valuesAfter"], "Threshold")["text"].toString(), c.threshold);
+        EXPECT_EQ (attribute (run.json["chunk"], "presetBank"), "Dup");
+        EXPECT_EQ (attribute (run.json["chunk"], "presetName"), "Lead");
     }
 }

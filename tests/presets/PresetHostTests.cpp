@@ -307,6 +307,96 @@ TEST (PresetHostPrograms, ListIsFixedWhenTheHostJoins)
     EXPECT_EQ (p.programName (0), "Alpha / One");
 }
 
+// Presets that share their names, in one bank and in two banks of one display
+// name, are each a program of their own: selecting one loads that preset and
+// makes it the current program, while a restored state finds the first preset
+// of those names.
+TEST (PresetHostPrograms, PresetsSharingTheirNamesAreEachTheirOwnProgram)
+{
+    hosttest::UserFolder user;
+    const auto bank = [] (const std::string& displayName, const std::vector<std::pair<std::string, std::string>>& presets)
+    {
+        BankSpec spec;
+        std::vector<std::string> names;
+        for (size_t i = 0; i < presets.size(); ++i)
+        {
+            names.push_back (presets[i].first);
+            char entry[32];
+            std::snprintf (entry, sizeof (entry), "preset_%03d", (int) i);
+            spec.entries.emplace_back (entry, presetText (presets[i].first, presets[i].second));
+        }
+        spec.meta = metaText (displayName, names);
+        return spec;
+    };
+    bank ("Dup", { { "Lead", "-11" }, { "Pad", "-12" }, { "Lead", "-13" } }).writeTo (user.file ("a.qel"));
+    bank ("Dup", { { "Pad", "-21" }, { "Lead", "-22" } }).writeTo (user.file ("b.qel"));
+    bank ("Solo", { { "Lead", "-31" } }).writeTo (user.file ("c.qel"));
+    HostedProcessor p;
+
+    struct Case
+    {
+        int program;
+        const char* name;
+        float threshold; // as the bank file holds it
+        int bank, preset;
+    };
+    // Programs of the same names follow one another, where finding a preset
+    // by names alone would load the first of them.
+    const Case cases[] {
+        { 2, "Dup / Lead", -13.0f, 0, 2 },
+        { 0, "Dup / Lead", -11.0f, 0, 0 },
+        { 4, "Dup / Lead", -22.0f, 1, 1 },
+        { 2, "Dup / Lead", -13.0f, 0, 2 },
+        { 3, "Dup / Pad", -21.0f, 1, 0 },
+        { 1, "Dup / Pad", -12.0f, 0, 1 },
+        { 3, "Dup / Pad", -21.0f, 1, 0 },
+        { 4, "Dup / Lead", -22.0f, 1, 1 },
+        { 5, "Solo / Lead", -31.0f, 2, 0 },
+        { 0, "Dup / Lead", -11.0f, 0, 0 },
+    };
+
+    ASSERT_EQ (p.programCount(), 6);
+    int changes = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("program " + juce::String (c.program));
+        EXPECT_EQ (p.programName (c.program), c.name);
+        p.selectProgram (c.program);
+        EXPECT_EQ (p.programChanges, ++changes);
+        EXPECT_EQ (p.value ("threshold"), c.threshold);
+        EXPECT_EQ (p.getCurrentBankIndex(), c.bank);
+        EXPECT_EQ (p.getCurrentPresetIndex(), c.preset);
+        EXPECT_EQ (p.currentProgramIndex(), c.program);
+
+        // Selecting it again, while modified, reloads nothing.
+        p.set ("threshold", -50.0f);
+        p.selectProgram (c.program);
+        EXPECT_EQ (p.programChanges, changes);
+        EXPECT_EQ (p.value ("threshold"), -50.0f);
+        EXPECT_EQ (p.currentProgramIndex(), c.program);
+    }
+
+    // A state names its preset by names only: restored, it is the first
+    // preset of those names, and so the first program.
+    p.selectProgram (4);
+    HostedProcessor second;
+    second.restoreState (p.saveState());
+    EXPECT_EQ (second.getCurrentBankIndex(), 0);
+    EXPECT_EQ (second.getCurrentPresetIndex(), 0);
+    EXPECT_EQ (second.currentProgramIndex(), 0);
+
+    // A program whose preset is gone no longer resolves, and does not fall
+    // back to another preset of its names.
+    juce::String error;
+    ASSERT_TRUE (p.getBanks()->deletePreset (1, 1, error)) << error;
+    p.selectProgram (0);
+    const auto changesBefore = p.programChanges;
+    p.selectProgram (4);
+    EXPECT_EQ (p.programChanges, changesBefore);
+    EXPECT_EQ (p.getCurrentPresetIndex(), 0);
+    EXPECT_EQ (p.currentProgramIndex(), 0);
+}
+
 TEST (PresetHostSharing, InstancesShareOneStore)
 {
     hosttest::UserFolder user;

@@ -323,6 +323,175 @@ TEST_F (ManagerTest, MovingTheCurrentPresetKeepsItCurrent)
     EXPECT_EQ (processor->getCurrentPresetName(), "Pads/Square");
 }
 
+// The current preset is told apart from another preset of the same name by
+// where it is, not by its name: renaming or moving the other one leaves the
+// current preset as it was.
+TEST_F (ManagerTest, RenamingOrMovingAPresetOfTheCurrentOnesNameLeavesTheCurrentOne)
+{
+    const auto twinRow = [this] (int presetIndex) -> PmItem*
+    {
+        std::function<PmItem*(juce::TreeViewItem*)> find = [&] (juce::TreeViewItem* node) -> PmItem*
+        {
+            if (auto* item = dynamic_cast<PmItem*> (node))
+                if (item->getKind() == PmItem::presetKind && item->getBankIndex() == 3 && item->presetIndex == presetIndex)
+                    return item;
+            for (int i = 0; node != nullptr && i < node->getNumSubItems(); ++i)
+                if (auto* found = find (node->getSubItem (i)))
+                    return found;
+            return nullptr;
+        };
+        return find (panel->tree.getRootItem());
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* twinsFile;
+    };
+    const Case cases[] {
+        { "the other renamed",
+          [this, &twinRow]
+          {
+              panel->beginRename (twinRow (0));
+              ASSERT_NE (panel->renameEditor, nullptr);
+              panel->renameEditor->setText ("Solo", false);
+              panel->endRename (true);
+          },
+          "Solo|Lead" },
+        { "the other moved to another bank",
+          [this, &twinRow]
+          { ASSERT_TRUE (drop (makePresetDragDescription (3, 0), bankRow (2))); },
+          "Lead" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        resetLibrary();
+        // Store order: Factory, My Presets, Second, Twins.
+        banktest::simpleBank ("Twins", { "Lead", "Lead" }).writeTo (user.file ("Twins.qel"));
+        store().rescanBanks (factory.get(), user.get());
+        panel->rebuildTree();
+        settle();
+        ASSERT_TRUE (processor->loadPreset (3, 1));
+        ASSERT_FLOAT_EQ (processor->value ("threshold"), -2.0f);
+
+        c.act();
+
+        EXPECT_TRUE (dialogs.messages.empty()) << lastMessage();
+        EXPECT_EQ (presetNamesInFile (user.file ("Twins.qel")).joinIntoString ("|"), c.twinsFile);
+        EXPECT_EQ (processor->getCurrentBankName(), "Twins");
+        EXPECT_EQ (processor->getCurrentPresetName(), "Lead");
+        const auto b = processor->getCurrentBankIndex();
+        const auto p = processor->getCurrentPresetIndex();
+        ASSERT_EQ (b, 3);
+        // The preset that was loaded: the second "Lead", with threshold -2.
+        EXPECT_EQ (store().getPresetParams (b, p)["threshold"].toString(), "-2");
+    }
+}
+
+// A move or rename whose bank file cannot be written says why, the tree shows
+// what the store holds, and the current preset stays a preset the store holds:
+// where it was when nothing moved, where it went when the store kept the
+// change (a copy that landed before the deletion of its source failed, or a
+// change held in memory that its file did not get).
+TEST_F (ManagerTest, FailedMovesKeepTheCurrentPresetWhereTheStoreHoldsIt)
+{
+    enum Blocked
+    {
+        mine,
+        second
+    };
+    struct Case
+    {
+        const char* what;
+        int currentPreset; // in My Presets
+        Blocked blocked;
+        std::function<void()> act;
+        const char* currentBank;
+        const char* currentPresetName;
+        const char* files; // the bank files afterwards
+    };
+
+    const auto rename = [this] (PmItem* item, const juce::String& text)
+    {
+        ASSERT_NE (item, nullptr);
+        panel->beginRename (item);
+        ASSERT_NE (panel->renameEditor, nullptr);
+        panel->renameEditor->setText (text, false);
+        panel->endRename (true);
+    };
+    const auto unchanged = "Init|Leads/Saw|Leads/Mono/Square|Pads/Warm;Bass";
+
+    const Case cases[] {
+        // The copy into the other bank fails: nothing moved.
+        { "preset to a bank that cannot be written", 1, second,
+          [this]
+          { drop (makePresetDragDescription (1, 1), bankRow (2)); },
+          "My Presets", "Leads/Saw", unchanged },
+        { "folder to a bank that cannot be written", 2, second,
+          [this]
+          { drop (makeFolderDragDescription (1, "Leads"), bankRow (2)); },
+          "My Presets", "Leads/Mono/Square", unchanged },
+        // The copy lands, the deletion of the source fails: the item is in
+        // both files, and the current preset is the copy.
+        { "preset from a bank that cannot be written", 1, mine,
+          [this]
+          { drop (makePresetDragDescription (1, 1), bankRow (2)); },
+          "Second", "Saw", "Init|Leads/Saw|Leads/Mono/Square|Pads/Warm;Bass|Saw" },
+        { "folder from a bank that cannot be written", 2, mine,
+          [this]
+          { drop (makeFolderDragDescription (1, "Leads"), bankRow (2)); },
+          "Second", "Leads/Mono/Square", "Init|Leads/Saw|Leads/Mono/Square|Pads/Warm;Bass|Leads/Saw|Leads/Mono/Square" },
+        // Inside the bank: the store holds the change in memory only.
+        { "preset moved inside its bank", 1, mine,
+          [this]
+          { drop (makePresetDragDescription (1, 1), folderRow (1, "Pads")); },
+          "My Presets", "Pads/Saw", unchanged },
+        { "preset renamed", 1, mine,
+          [this, rename]
+          { rename (presetRow (1, "Leads/Saw"), "Lead"); },
+          "My Presets", "Leads/Lead", unchanged },
+        { "folder renamed", 2, mine,
+          [this, rename]
+          { rename (folderRow (1, "Leads"), "Low"); },
+          "My Presets", "Low/Mono/Square", unchanged },
+        { "bank renamed", 1, mine,
+          [this, rename]
+          { rename (bankRow (1), "Mine"); },
+          "Mine", "Leads/Saw", unchanged },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        resetLibrary();
+        ASSERT_TRUE (processor->loadPreset (1, c.currentPreset));
+        const auto blockedFile = c.blocked == mine ? myPresetsFile() : secondFile();
+        blockWrites (blockedFile);
+
+        c.act();
+
+        ASSERT_EQ (dialogs.messages.size(), 1u);
+        EXPECT_EQ (dialogs.messages[0].icon, Icon::warning);
+        EXPECT_EQ (lastMessage(), "Preset Manager: Cannot open for writing: " + blockedFile.getSiblingFile (blockedFile.getFileNameWithoutExtension() + ".tmp").getFullPathName());
+        EXPECT_EQ (userFiles(), c.files);
+
+        EXPECT_EQ (processor->getCurrentBankName(), juce::String (c.currentBank));
+        EXPECT_EQ (processor->getCurrentPresetName(), juce::String (c.currentPresetName));
+        const auto b = processor->getCurrentBankIndex();
+        const auto p = processor->getCurrentPresetIndex();
+        ASSERT_GE (p, 0);
+
+        // The tree lists every preset the store holds, the current one among them.
+        for (int bank = 1; bank < store().banks.size(); ++bank)
+            for (int i = 0; i < store().getPresetCount (bank); ++i)
+                EXPECT_NE (presetRow (bank, store().getPresetName (bank, i)), nullptr) << store().getPresetName (bank, i);
+        EXPECT_NE (presetRow (b, c.currentPresetName), nullptr);
+    }
+}
+
 TEST_F (ManagerTest, FailedDropWritesNothingAndSaysWhy)
 {
     blockWrites (secondFile());
