@@ -32,7 +32,15 @@ if [ "$workers" -lt 2 ]; then
     workers=2
 fi
 
-scratch="$(mktemp -d)"
+# The scratch folder lies in memory (/dev/shm) where the system has one. The
+# targets write every input to a file, and the product's writers flush every
+# file they write to disk before they rename it; on a disk those flushes, not
+# the code under test, set the pace, and every worker waits on the same disk.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    scratch="$(mktemp -d -p /dev/shm quillmar-fuzz.XXXXXX)"
+else
+    scratch="$(mktemp -d)"
+fi
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$scratch"' EXIT
 
