@@ -2,6 +2,10 @@
 // with the product's parameters and preset host, the way the plug-in's
 // setStateInformation restores a host's chunk, and the state is saved again.
 // A crash, a sanitizer report, a leak or a JUCE assertion is a finding.
+//
+// The framework, the processor and its preset library are made once per
+// process; each input starts from the processor's initial state, so that a
+// finding replays from its input alone.
 #include "AbortOnAssertion.h"
 #include "StateProcessor.h"
 
@@ -37,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     static Fuzzing fuzzing;
     auto& p = *fuzzing.processor;
+    p.resetToInitialState();
     p.setStateInformation (data, (int) juce::jmin (size, (std::size_t) std::numeric_limits<int>::max()));
 
     // Saving what was restored, and restoring that, must work for any chunk.

@@ -16,6 +16,7 @@ public:
         , apvts (*this, nullptr, "Parameters", createParameterLayout())
     {
         initialise();
+        initialState = apvts.copyState();
     }
 
     void getStateInformation (juce::MemoryBlock& destData) override { saveStateChunk (apvts, destData); }
@@ -26,5 +27,21 @@ public:
     void setCurrentProgram (int index) override { selectProgram (index); }
     const juce::String getProgramName (int index) override { return programName (index); }
 
+    // Back to the state the processor was made with: every parameter at its
+    // default, no current preset, nothing modified; a new instance would cost
+    // the whole parameter layout and preset host again. A chunk that the
+    // restore turns away leaves the parameters as they were, so without this
+    // one input's outcome would hang on the inputs before it.
+    void resetToInitialState()
+    {
+        applyingPreset.exchange (true);
+        apvts.replaceState (initialState.createCopy());
+        applyingPreset.exchange (false);
+        readState (apvts.state);
+    }
+
     juce::AudioProcessorValueTreeState apvts;
+
+private:
+    juce::ValueTree initialState;
 };
