@@ -27,8 +27,12 @@ inline constexpr juce::uint64 maxMetaBytes = (juce::uint64) 8 << 20;
 inline constexpr juce::uint64 maxPresetBytes = (juce::uint64) 64 << 10;
 
 // A wrapped content key or a signature number wider than this is refused
-// unparsed: with the 2048-bit bank key both are at most 256 bytes.
-inline constexpr size_t maxKeyNumberBytes = 1024;
+// unparsed: with the 2048-bit bank key both are at most 256 bytes, and the
+// few bytes more leave room for blanks around a signature's text. The key's
+// arithmetic costs about the square of a number's width per entry read, so
+// a wider bound would let a small file of many enciphered entries stall the
+// scan for seconds.
+inline constexpr size_t maxKeyNumberBytes = 264;
 
 // What the signature check of a bank may hash in all.
 inline constexpr juce::uint64 maxSignedBytes = (juce::uint64) 64 << 20;
