@@ -204,18 +204,25 @@ TEST (BankRewrittenElsewhere, UnreadableFileIsNotOverwritten)
         SCOPED_TRACE (what);
         TwoStores s (simpleBank ("Shared", { "A", "B" }));
         change (s.bankFile());
+        const auto existed = s.bankFile().existsAsFile();
         juce::MemoryBlock before;
-        s.bankFile().loadFileAsData (before);
+        if (existed)
+        {
+            ASSERT_TRUE (s.bankFile().loadFileAsData (before));
+        }
 
         juce::StringPairArray values;
         juce::String error;
         EXPECT_FALSE (s.mine.addPreset (0, "FromMine", values, error));
         EXPECT_EQ (error, "Cannot read bank file: " + s.bankFile().getFullPathName());
 
-        juce::MemoryBlock after;
-        s.bankFile().loadFileAsData (after);
-        EXPECT_EQ (after, before);
-        EXPECT_EQ (s.bankFile().existsAsFile(), before.getSize() > 0);
+        ASSERT_EQ (s.bankFile().existsAsFile(), existed);
+        if (existed)
+        {
+            juce::MemoryBlock after;
+            ASSERT_TRUE (s.bankFile().loadFileAsData (after));
+            EXPECT_EQ (after, before);
+        }
         EXPECT_FALSE (s.user().getChildFile ("Shared.tmp").exists());
     }
 }
