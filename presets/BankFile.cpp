@@ -5,6 +5,10 @@
 #include "container/ResourceWriter.h"
 #include "presets/SharedBanks.h"
 
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
 namespace qel
 {
 namespace
@@ -45,6 +49,29 @@ bool nestsWithin (const char* text, size_t size, int maxDepth)
 
     return true;
 }
+
+// The position that an entry name of presetEntryName stands for; -1 for any
+// other name.
+int presetEntryIndex (const juce::String& entryName)
+{
+    const auto digits = entryName.fromFirstOccurrenceOf ("preset_", false, false);
+    if (! entryName.startsWith ("preset_") || digits.isEmpty() || ! digits.containsOnly ("0123456789") || digits.length() > 9)
+        return -1;
+
+    const auto index = digits.getIntValue();
+    return presetEntryName (index) == entryName ? index : -1;
+}
+
+// True when some preset must be read from the bank's file: it is not cached
+// and the file holds it.
+bool hasPresetsToRead (const Bank& bank)
+{
+    for (int i = 0; i < bank.presets.size(); ++i)
+        if (! isJsonObject (bank.cache.getReference (i)) && bank.presets.getReference (i).entryName.isNotEmpty())
+            return true;
+
+    return false;
+}
 } // namespace
 
 juce::String presetEntryName (int index)
@@ -54,6 +81,10 @@ juce::String presetEntryName (int index)
 
 bool openBankContainer (Bank& bank, const juce::File& file, juce::String& error)
 {
+    // Taken before the table is read: a rewrite that comes in between shows
+    // as a change on the next look.
+    bank.fileSize = file.getSize();
+    bank.fileTime = file.getLastModificationTime();
     bank.container.limits.maxEntryBytes = BankFormat::maxMetaBytes;
     bank.container.limits.maxKeyNumberBytes = BankFormat::maxKeyNumberBytes;
     bank.container.limits.maxSignedBytes = BankFormat::maxSignedBytes;
@@ -73,8 +104,14 @@ juce::MemoryBlock readBankEntry (Bank& bank, const juce::String& entryName, cons
 
 juce::var parseBankJson (const juce::MemoryBlock& data)
 {
-    const auto* text = static_cast<const char*> (data.getData());
-    const auto size = data.getSize();
+    auto* text = static_cast<const char*> (data.getData());
+    auto size = data.getSize();
+
+    if (size >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
+    {
+        text += 3;
+        size -= 3;
+    }
 
     if (size == 0 || size > (size_t) std::numeric_limits<int>::max() || ! juce::CharPointer_UTF8::isValidString (text, (int) size) || ! nestsWithin (text, size, BankFormat::maxJsonDepth))
         return {};
@@ -113,9 +150,88 @@ void loadBankIndex (const juce::var& meta, Bank& bank)
         }
     }
 
+    bank.storedPresetNames.clearQuick();
+    for (const auto& preset : bank.presets)
+        bank.storedPresetNames.add (preset.name);
+    bank.storedPresetNames.minimiseStorageOverheads();
+
     if (const auto* folders = meta["folder_names"].getArray())
         for (const auto& folder : *folders)
             bank.folders.addIfNotAlreadyThere (folder.toString());
+}
+
+bool isReadableBankFile (const juce::File& file, const juce::String& keyText)
+{
+    Bank bank;
+    juce::String ignored;
+    return openBankContainer (bank, file, ignored) && isJsonObject (parseBankJson (readBankEntry (bank, BankFormat::metaEntryName, keyText, BankFormat::maxMetaBytes)));
+}
+
+bool bankFileChanged (const Bank& bank)
+{
+    if (! bank.container.loaded)
+        return false;
+
+    const auto& file = bank.container.file;
+    return ! file.existsAsFile() || file.getSize() != bank.fileSize || file.getLastModificationTime() != bank.fileTime;
+}
+
+bool reloadBankTable (Bank& bank, const juce::String& keyText, juce::String& error)
+{
+    const auto file = bank.container.file;
+
+    Bank current;
+    juce::String ignored;
+    const auto meta = openBankContainer (current, file, ignored)
+                          ? parseBankJson (readBankEntry (current, BankFormat::metaEntryName, keyText, BankFormat::maxMetaBytes))
+                          : juce::var();
+    if (! isJsonObject (meta))
+    {
+        error = "Cannot read bank file: " + file.getFullPathName();
+        return false;
+    }
+
+    juce::StringArray currentNames;
+    if (const auto* names = meta["preset_names"].getArray())
+    {
+        currentNames.ensureStorageAllocated (names->size());
+        for (const auto& name : *names)
+            currentNames.add (name.toString());
+    }
+
+    // Where each name lies in the current file, in file order.
+    std::unordered_map<juce::String, std::vector<int>> positionsOf;
+    for (int j = 0; j < currentNames.size(); ++j)
+        positionsOf[currentNames[j]].push_back (j);
+
+    // Stored position i holds the n-th preset of its name; it moves to the
+    // n-th position of that name in the current file, if there is one.
+    std::unordered_map<juce::String, size_t> seen;
+    std::vector<int> movedTo ((size_t) bank.storedPresetNames.size(), -1);
+    for (int i = 0; i < bank.storedPresetNames.size(); ++i)
+    {
+        const auto& name = bank.storedPresetNames[i];
+        const auto occurrence = seen[name]++;
+        const auto found = positionsOf.find (name);
+        if (found != positionsOf.end() && occurrence < found->second.size())
+            movedTo[(size_t) i] = found->second[occurrence];
+    }
+
+    for (auto& preset : bank.presets)
+    {
+        if (preset.entryName.isEmpty())
+            continue;
+
+        const auto stored = presetEntryIndex (preset.entryName);
+        const auto moved = juce::isPositiveAndBelow (stored, (int) movedTo.size()) ? movedTo[(size_t) stored] : -1;
+        preset.entryName = moved >= 0 ? presetEntryName (moved) : juce::String();
+    }
+
+    bank.storedPresetNames = std::move (currentNames);
+    bank.container = current.container;
+    bank.fileSize = current.fileSize;
+    bank.fileTime = current.fileTime;
+    return true;
 }
 
 //==============================================================================
@@ -126,6 +242,18 @@ juce::var SharedBanks::readPreset (Bank& bank, int presetIndex) const
 
     if (isJsonObject (bank.cache.getReference (presetIndex)))
         return bank.cache.getReference (presetIndex);
+
+    // The table may describe a file that has since been replaced; its offsets
+    // would then read some other preset, or nothing.
+    if (bankFileChanged (bank))
+    {
+        juce::String ignored;
+        if (! reloadBankTable (bank, bankPublicKey, ignored))
+            return {};
+    }
+
+    if (bank.presets.getReference (presetIndex).entryName.isEmpty())
+        return {};
 
     const auto data = readBankEntry (bank, bank.presets.getReference (presetIndex).entryName, bankPublicKey, BankFormat::maxPresetBytes);
     auto value = parseBankJson (data);
@@ -152,6 +280,26 @@ juce::var SharedBanks::getPresetParams (int bankIndex, int presetIndex) const
 
 bool SharedBanks::writeBank (Bank& bank, juce::String& error) const
 {
+    // Presets that are not cached are read from the file, which another
+    // program may have rewritten since its table was read, however close in
+    // time (the same size and the same modification time can hide a rewrite).
+    // So the table and the meta are read again, and each of those presets is
+    // found in the file as it is now. When the file cannot be read as a bank
+    // now, nothing is written: those presets would be lost.
+    if (hasPresetsToRead (bank) && ! reloadBankTable (bank, bankPublicKey, error))
+        return false;
+
+    // A preset that the file no longer holds, and that this store never read,
+    // was deleted or renamed there: nothing of it is left to write.
+    for (int i = bank.presets.size(); --i >= 0;)
+    {
+        if (bank.presets.getReference (i).entryName.isEmpty() && ! isJsonObject (bank.cache.getReference (i)))
+        {
+            bank.presets.remove (i);
+            bank.cache.remove (i);
+        }
+    }
+
     // Every preset first, while the entry names still describe the current
     // file: presets that are not cached are read through them.
     const auto count = bank.presets.size();
@@ -190,8 +338,12 @@ bool SharedBanks::writeBank (Bank& bank, juce::String& error) const
         return false;
 
     // Only now does the file hold the new numbering.
+    bank.storedPresetNames.clearQuick();
     for (int i = 0; i < count; ++i)
+    {
         bank.presets.getReference (i).entryName = newEntryNames[i];
+        bank.storedPresetNames.add (bank.presets.getReference (i).name);
+    }
 
     juce::String ignored;
     juce::ignoreUnused (openBankContainer (bank, bank.file, ignored));

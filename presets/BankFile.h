@@ -46,8 +46,9 @@ inline constexpr int maxJsonDepth = 32;
 // digits: 0 gives "preset_000", 42 "preset_042", 1000 "preset_1000".
 [[nodiscard]] juce::String presetEntryName (int index);
 
-// Opens a bank's container on file with the bank read bounds. The
-// ResourceFile::open result and message.
+// Opens a bank's container on file with the bank read bounds, noting the
+// file's size and modification time first. The ResourceFile::open result and
+// message.
 [[nodiscard]] bool openBankContainer (Bank& bank, const juce::File& file, juce::String& error);
 
 // Reads an entry of a bank's container within the bounds for that kind of
@@ -59,7 +60,8 @@ inline constexpr int maxJsonDepth = 32;
 [[nodiscard]] inline bool isJsonObject (const juce::var& value) { return value.getDynamicObject() != nullptr; }
 
 // Parses bank JSON: void when the data is empty, not UTF-8, nested deeper than
-// BankFormat::maxJsonDepth or not valid JSON.
+// BankFormat::maxJsonDepth or not valid JSON. A UTF-8 byte-order mark at the
+// start is skipped: text editors put one there, and the text is the same.
 [[nodiscard]] juce::var parseBankJson (const juce::MemoryBlock& data);
 
 // The single-line JSON text of a value (at most 15 decimal places) as UTF-8
@@ -69,6 +71,26 @@ inline constexpr int maxJsonDepth = 32;
 // Rebuilds a bank's presets, cache and folders from a meta object: one preset
 // per element of "preset_names" (each element as text), numbered in order; the
 // folders of "folder_names" without duplicates. A meta without usable lists
-// gives an empty bank; nothing fails.
+// gives an empty bank; nothing fails. The names are also kept as the bank's
+// storedPresetNames.
 void loadBankIndex (const juce::var& meta, Bank& bank);
+
+// True when file opens as a container whose meta entry is a JSON object: what
+// the user-folder scan takes as a bank.
+[[nodiscard]] bool isReadableBankFile (const juce::File& file, const juce::String& keyText);
+
+// True when the file of a bank's open container is no longer the one whose
+// table it read: its size or modification time differ from those taken then,
+// or it is gone. False for a bank without an open container.
+[[nodiscard]] bool bankFileChanged (const Bank& bank);
+
+// Reads the table and the meta of a bank's container file again, as the file
+// is now, and points every preset that was read from the file at the entry
+// that holds it now: a preset is the one the file listed under its stored
+// name, and in the current file it is found under that same name (the n-th
+// preset of a name stays the n-th of that name). A preset whose name the
+// current file no longer lists (deleted or renamed there) gets an empty entry
+// name. False with "Cannot read bank file: <path>" when the file is not a
+// readable bank now; the bank is then left as it was.
+[[nodiscard]] bool reloadBankTable (Bank& bank, const juce::String& keyText, juce::String& error);
 } // namespace qel

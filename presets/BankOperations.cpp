@@ -1,5 +1,6 @@
 // Operations on whole banks: create, import, export, delete, rename, unique names.
 #include "presets/BankFile.h"
+#include "presets/BankFileName.h"
 #include "presets/SharedBanks.h"
 
 #include "container/ResourceWriter.h"
@@ -8,13 +9,6 @@ namespace qel
 {
 namespace
 {
-// A bank name as a file name: the ten characters that a file name cannot hold
-// on some system become underscores; nothing else changes.
-juce::String bankFileNameFor (const juce::String& name)
-{
-    return name.replaceCharacters (" /\\:*?\"<>|", "__________");
-}
-
 bool sameFile (const juce::File& a, const juce::File& b)
 {
     return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
@@ -61,16 +55,22 @@ int SharedBanks::createUserBank (const juce::String& name, const juce::File& use
         return -1;
     }
 
-    auto fileName = bankFileNameFor (name);
-    if (fileName.isEmpty())
-        fileName = "UserBank";
-    const auto target = user.getChildFile (fileName + ".qel");
+    auto stem = bankFileStemFor (name);
+    if (stem.isEmpty())
+        stem = "UserBank";
+    auto target = bankFileIn (user, stem);
 
     for (int i = 0; i < banks.size(); ++i)
         if (sameFile (banks.getUnchecked (i)->file, target))
             return i;
 
-    // A file that is already there is adopted with its content, never overwritten.
+    // A file that is already there is adopted with its content, never
+    // overwritten. One that cannot be read as a bank (damaged, written by
+    // something else, beyond the reader's bounds) is not ours to replace: it
+    // stays as it is, and the new bank gets a file name that is still free.
+    if (target.exists() && ! isReadableBankFile (target, bankPublicKey))
+        target = nonexistentBankFileIn (user, stem);
+
     if (! target.exists())
     {
         juce::Array<ResourceItem> items;
@@ -152,7 +152,7 @@ int SharedBanks::importBank (const juce::File& source, juce::String& error)
     bank->displayName = makeUniqueBankName (displayName, -1);
     bank->writable = true;
     bank->folders = transient.folders;
-    bank->file = userFolder.getNonexistentChildFile (bankFileNameFor (bank->displayName), ".qel", false);
+    bank->file = nonexistentBankFileIn (userFolder, bankFileStemFor (bank->displayName));
 
     for (int i = 0; i < transient.presets.size(); ++i)
     {

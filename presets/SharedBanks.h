@@ -83,7 +83,11 @@ struct SharedBanks
     // The preset object of a bank's preset through the bank's cache: read,
     // deciphered, inflated and parsed on first use. Void for every failure
     // (index out of range, missing or unreadable entry, not a JSON object);
-    // a void slot stays void and is tried again next time.
+    // a void slot stays void and is tried again next time. When the bank's
+    // file has changed since its table was read (size or modification time),
+    // the table is read again first (reloadBankTable): the preset is then
+    // the one of its name in the file as it is now, void when that file no
+    // longer lists it or is no bank now.
     [[nodiscard]] juce::var readPreset (Bank& bank, int presetIndex) const;
 
     // The preset's "params" value, void when the preset or the value is missing.
@@ -92,21 +96,28 @@ struct SharedBanks
     // Writes the whole bank to its file: the meta, then every preset in list
     // order as "preset_000", "preset_001", ... (an unreadable preset as
     // "null"), through the container writer, which replaces the file in one
-    // step. Presets not yet cached are read from the old file first. Only when
+    // step. Presets not yet cached are read from the file first, as it is now:
+    // another program may have rewritten it, so its table and meta are read
+    // again (reloadBankTable) and each of those presets is found under its
+    // name there. One that the current file no longer lists was deleted or
+    // renamed there and leaves the bank; when the file is no readable bank
+    // now, nothing is written ("Cannot read bank file: <path>"). Only when
     // the write succeeded do the entry names follow the new numbering and the
     // container describe the new file; after a failure both still describe
-    // the old file, so every preset is still read from its own entry. The
-    // messages are those of writeResourceFile.
+    // the file as it was, so every preset is still read from its own entry.
+    // The other messages are those of writeResourceFile.
     [[nodiscard]] bool writeBank (Bank& bank, juce::String& error) const;
 
     //==============================================================================
     // Whole banks.
 
-    // The index of the bank that holds "<name with ten characters replaced by
-    // _>.qel" in userFolder (an existing bank of that file, an existing file
-    // opened as it is, or a new file holding only the meta), or -1 with
-    // "Cannot create user presets folder: <path>", the writer's message, or
-    // "Failed to load bank: <reader's message>".
+    // The index of the bank that holds bankFileStemFor (name) + ".qel" in
+    // user (an existing bank of that file, an existing bank file opened as it
+    // is, or a new file holding only the meta). A file of that name that is
+    // no readable bank is left as it is and the new bank goes to the first
+    // free numbered variant. -1 with "Cannot create user presets folder:
+    // <path>", the writer's message, or "Failed to load bank: <reader's
+    // message>".
     [[nodiscard]] int createUserBank (const juce::String& name, const juce::File& user, juce::String& error);
 
     // Copies a bank file into the user folder as a new writable bank (its

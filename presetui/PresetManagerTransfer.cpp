@@ -3,6 +3,7 @@
 
 #include "presetui/PresetManagerDialogs.h"
 
+#include "presets/BankFileName.h"
 #include "presets/SharedBanks.h"
 
 namespace
@@ -18,8 +19,10 @@ juce::String parentPrefixOf (const juce::String& path)
 
 // A bank or folder name as a file name: the characters that Windows file
 // names cannot hold (and the path separators) become "_", trailing dots and
-// blanks go, and a name left empty becomes "Presets". The bank inside the
-// file keeps the name as it is.
+// blanks go, a name left empty becomes "Presets", and what the framework or a
+// system would not take as one plain file name ("~...", "CON", an overlong
+// name) is mended as for bank files, so that the proposal stays in the start
+// folder. The bank inside the file keeps the name as it is.
 juce::String exportFileNameFor (const juce::String& bankName)
 {
     juce::String name;
@@ -27,7 +30,7 @@ juce::String exportFileNameFor (const juce::String& bankName)
         name += (c < 32 || juce::String ("<>:\"/\\|?*").containsChar (c)) ? juce::juce_wchar ('_') : c;
     while (name.endsWithChar ('.') || name.endsWithChar (' '))
         name = name.dropLastCharacters (1);
-    return name.isEmpty() ? juce::String ("Presets") : name;
+    return name.isEmpty() ? juce::String ("Presets") : qel::portableFileStem (name);
 }
 } // namespace
 

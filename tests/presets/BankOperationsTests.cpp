@@ -130,23 +130,115 @@ TEST (CreateUserBank, Failures)
     EXPECT_EQ (lib.store.createUserBank ("A", lib.scratch.file ("blocked"), error), -1);
     EXPECT_EQ (error, "Cannot create user presets folder: " + lib.scratch.file ("blocked").getFullPathName());
 
-    // An existing file that is no container.
-    lib.scratch.write ("user/Broken.qel", bytesOf ("garbage!"));
-    EXPECT_EQ (lib.store.createUserBank ("Broken", lib.user(), error), -1);
-    EXPECT_TRUE (error.startsWith ("Failed to load bank: Not a valid .qel resource file:\n")) << error;
-
     // The writer cannot make its temporary file.
     ASSERT_TRUE (lib.user().getChildFile ("New.tmp").createDirectory().wasOk());
     EXPECT_EQ (lib.store.createUserBank ("New", lib.user(), error), -1);
     EXPECT_EQ (error, "Cannot open for writing: " + lib.user().getChildFile ("New.tmp").getFullPathName());
     EXPECT_TRUE (lib.store.banks.isEmpty());
+}
 
-    // A container without usable meta takes the requested name.
+// A file of the bank's name that cannot be read as a bank is never adopted
+// as an empty bank (its next save would replace it): it stays as it is, and
+// the new bank takes the next free numbered name.
+TEST (CreateUserBank, UnreadableFileOfThatNameIsLeftAlone)
+{
     FixtureContainer noMeta;
     noMeta.entries.push_back ({ "other", 0, 0, bytesOf ("x") });
-    lib.scratch.write ("user/Bare.qel", noMeta.build());
-    EXPECT_EQ (lib.create ("Bare"), 0);
-    EXPECT_EQ (lib.names(), juce::StringArray ("Bare"));
+    FixtureContainer arrayMeta;
+    arrayMeta.entries.push_back ({ "__PRESET_META__", 2, 0, bytesOf ("[1]") });
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] {
+        { "no container", bytesOf ("garbage!") },
+        { "no meta entry", noMeta.build() },
+        { "meta not an object", arrayMeta.build() },
+    };
+
+    for (const auto& [what, bytes] : cases)
+    {
+        SCOPED_TRACE (what);
+        Library lib;
+        const auto broken = lib.scratch.write ("user/Bank_7.qel", bytes);
+        // The numbered variant that is taken already is passed over too.
+        simpleBank ("Elsewhere", {}).writeTo (lib.scratch.file ("user/Bank_7_2.qel"));
+
+        EXPECT_EQ (lib.create ("Bank 7"), 0);
+        EXPECT_EQ (lib.names(), juce::StringArray ("Bank 7"));
+        EXPECT_EQ (lib.store.banks[0]->file, lib.user().getChildFile ("Bank_7_3.qel"));
+
+        juce::String error;
+        ASSERT_TRUE (lib.store.addPreset (0, "P", {}, error)) << error;
+        juce::MemoryBlock after;
+        ASSERT_TRUE (broken.loadFileAsData (after));
+        EXPECT_EQ (after, bytes);
+        EXPECT_EQ (entryText (lib.store.banks[0]->file, "__PRESET_META__"),
+                   R"({"display_name": "Bank 7", "version": 1, "preset_names": ["P"]})");
+    }
+}
+
+// Whatever a bank is called, its file is a plain child of the user folder:
+// the framework reads a leading "~" as a home folder, Windows opens devices
+// for "CON" and its kin, and file systems refuse names of hundreds of bytes.
+// Nothing lands in the working folder.
+TEST (BankFileNames, AlwaysAChildOfTheUserFolder)
+{
+    const auto repeated = [] (const char* utf8, int times)
+    { return juce::String::repeatedString (juce::String::fromUTF8 (utf8), times); };
+
+    const std::pair<juce::String, juce::String> cases[] {
+        { "~Drums", "_Drums.qel" },
+        { "~", "_.qel" },
+        { "~/x", "__x.qel" },
+        { "..", "...qel" },
+        { ".", "..qel" },
+        { "CON", "_CON.qel" },
+        { "con.mix", "_con.mix.qel" },
+        { "Lpt9", "_Lpt9.qel" },
+        { "CONSOLE", "CONSOLE.qel" },
+        { "COM10", "COM10.qel" },
+        { "Drums~", "Drums~.qel" },
+        { repeated ("x", 300), repeated ("x", 150) + ".qel" },
+        { repeated ("\xc3\xa9", 300), repeated ("\xc3\xa9", 75) + ".qel" },
+        { repeated ("x", 149) + juce::String::fromUTF8 ("\xc3\xa9"), repeated ("x", 149) + ".qel" },
+    };
+
+    ScratchFolder workingFolder;
+    const auto previousWorkingFolder = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE (workingFolder.get().setAsCurrentWorkingDirectory());
+
+    for (const auto& [name, fileName] : cases)
+    {
+        SCOPED_TRACE (name.substring (0, 20));
+
+        // Created by name.
+        {
+            Library lib;
+            EXPECT_EQ (lib.create (name), 0);
+            const auto file = lib.store.banks[0]->file;
+            EXPECT_EQ (file.getParentDirectory(), lib.user());
+            EXPECT_EQ (file.getFileName(), fileName);
+            EXPECT_TRUE (file.existsAsFile());
+
+            // Found again by its name, and by the next start.
+            EXPECT_EQ (lib.create (name), 0);
+            lib.rescan();
+            EXPECT_EQ (lib.names(), juce::StringArray (name));
+        }
+
+        // Imported from a bank of that display name.
+        {
+            Library lib;
+            const auto source = simpleBank (name.toStdString(), { "A" }).writeTo (lib.scratch.file ("in/source.qel"));
+            juce::String error;
+            ASSERT_EQ (lib.store.importBank (source, error), 0) << error;
+            const auto file = lib.store.banks[0]->file;
+            EXPECT_EQ (file.getParentDirectory(), lib.user());
+            EXPECT_EQ (file.getFileName(), fileName);
+            EXPECT_EQ (lib.store.banks[0]->displayName, name);
+        }
+    }
+
+    EXPECT_TRUE (previousWorkingFolder.setAsCurrentWorkingDirectory());
+    EXPECT_TRUE (workingFolder.get().findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty());
 }
 
 TEST (ImportBank, CopiesIntoTheUserFolderUnderAUniqueName)

@@ -115,6 +115,84 @@ TEST (PresetLibraryStart, AWritableUserBankMeansNoDefaultBank)
     EXPECT_FALSE (lib.user().getChildFile ("My_Presets.qel").exists());
 }
 
+// A My_Presets.qel that cannot be read as a bank is not taken for an empty
+// bank: it stays byte for byte through a first start and a save, and the bank
+// made in its place lives in a file of its own, which later starts find.
+TEST (PresetLibraryStart, UnreadableDefaultBankFileIsLeftAlone)
+{
+    const auto withPreset = [] (std::string meta)
+    {
+        BankSpec spec;
+        spec.meta = std::move (meta);
+        spec.entries.emplace_back ("preset_000", presetText ("A", "-1"));
+        return spec.container().build();
+    };
+    FixtureContainer noMeta;
+    noMeta.entries.push_back ({ "preset_000", 5, 0, bytesOf (presetText ("A", "-1")) });
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] {
+        { "Latin-1 name", withPreset ("{\"display_name\":\"Caf\xe9\",\"version\":1,\"preset_names\":[\"A\"]}") },
+        { "nested deeper than the reader goes", withPreset (R"({"display_name":"My Presets","preset_names":["A"],"x":)" + std::string (40, '[') + std::string (40, ']') + "}") },
+        { "no meta entry", noMeta.build() },
+        { "no container", bytesOf ("My own notes, not a bank") },
+    };
+
+    for (const auto& [what, bytes] : cases)
+    {
+        SCOPED_TRACE (what);
+        Library lib;
+        const auto broken = lib.scratch.write ("user/My_Presets.qel", bytes);
+        lib.init();
+
+        ASSERT_EQ (lib.names(), juce::StringArray ("My Presets"));
+        const auto fresh = lib.user().getChildFile ("My_Presets2.qel");
+        EXPECT_EQ (lib.store.banks[0]->file, fresh);
+
+        juce::StringPairArray values;
+        values.set ("threshold", "-7");
+        juce::String error;
+        ASSERT_TRUE (lib.store.addPreset (0, "Saved", values, error)) << error;
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (broken.loadFileAsData (after));
+        EXPECT_EQ (after, bytes);
+        EXPECT_EQ (entryText (fresh, "__PRESET_META__"), R"({"display_name": "My Presets", "version": 1, "preset_names": ["Saved"]})");
+
+        // The next start finds the new bank and makes no third file.
+        qel::SharedBanks again;
+        again.initPresetLibrary (lib.factory(), lib.user(), bankKeys().publicText(), "My Presets");
+        ASSERT_EQ (again.banks.size(), 1);
+        EXPECT_EQ (again.banks[0]->file, fresh);
+        EXPECT_EQ (lib.user().findChildFiles (juce::File::findFiles, false).size(), 2);
+    }
+}
+
+// Editors put a UTF-8 byte-order mark before the text; the bank reads as if it
+// were not there, and a save keeps its presets.
+TEST (PresetLibraryStart, ByteOrderMarkBeforeTheJsonIsSkipped)
+{
+    Library lib;
+    const std::string mark = "\xef\xbb\xbf";
+    auto spec = simpleBank ("My Presets", { "A", "B" }, { "Dir" });
+    spec.meta = mark + spec.meta;
+    spec.entries[1].second = mark + spec.entries[1].second;
+    spec.writeTo (lib.user().getChildFile ("My_Presets.qel"));
+    lib.init();
+
+    ASSERT_EQ (lib.names(), juce::StringArray ("My Presets"));
+    EXPECT_EQ (lib.store.getBankFolders (0), juce::StringArray ("Dir"));
+    EXPECT_EQ (lib.store.getPresetParams (0, 0)["threshold"].toString(), "-1");
+    EXPECT_EQ (lib.store.getPresetParams (0, 1)["threshold"].toString(), "-2");
+
+    juce::String error;
+    ASSERT_TRUE (lib.store.addPreset (0, "Saved", {}, error)) << error;
+    const auto file = lib.user().getChildFile ("My_Presets.qel");
+    EXPECT_EQ (lib.user().findChildFiles (juce::File::findFiles, false), juce::Array<juce::File> { file });
+    EXPECT_EQ (entryText (file, "__PRESET_META__"),
+               R"({"display_name": "My Presets", "version": 1, "preset_names": ["A", "B", "Saved"], "folder_names": ["Dir"]})");
+    EXPECT_EQ (entryText (file, "preset_001"), R"({"name": "B", "params": {"threshold": "-2"}})");
+}
+
 TEST (BankScan, SignaturePolicyOfTheTwoFolders)
 {
     Library lib;

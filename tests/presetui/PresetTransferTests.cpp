@@ -139,6 +139,33 @@ TEST_F (ManagerTest, ExportProposesAFileNameTheSystemAccepts)
                "<Loud> 1: 2?.");
 }
 
+// Names that the framework would read as a path from the home folder, or that
+// Windows keeps for a device, still give a proposal inside the start folder.
+TEST_F (ManagerTest, ExportProposalStaysInTheStartFolder)
+{
+    const std::pair<const char*, const char*> cases[] {
+        { "~Drums", "_Drums.qel" },
+        { "~", "_.qel" },
+        { "CON", "_CON.qel" },
+        { "..", "Presets.qel" },
+    };
+
+    for (const auto& [name, proposed] : cases)
+    {
+        SCOPED_TRACE (name);
+        juce::String error;
+        ASSERT_TRUE (store().addPreset (1, name, {}, error)) << error;
+        panel->rebuildTree();
+        select (presetRow (1, name));
+        press (panel->exportButton);
+        ASSERT_FALSE (dialogs.choosers.empty());
+        const auto start = dialogs.choosers.back().request.start;
+        EXPECT_EQ (start.getParentDirectory(), qel::platform::getDocumentsFolder());
+        EXPECT_EQ (start.getFileName(), proposed);
+        answerChooser ({});
+    }
+}
+
 TEST_F (ManagerTest, ExportOntoALibraryBankFileIsRefused)
 {
     const auto before = allFiles();
