@@ -1,6 +1,8 @@
 // Writes the bank fuzzer's seeds into the folder named on the command line:
 // bank files written by the preset library itself (a new user bank, one with
 // presets in folders, one with a preset whose every parameter is set).
+#include "SeedMain.h"
+
 #include "presets/SharedBanks.h"
 
 #include <cstdio>
@@ -16,20 +18,13 @@ juce::StringPairArray valuesOf (std::initializer_list<std::pair<const char*, con
 }
 } // namespace
 
-int main (int argc, char** argv)
+bool writeSeeds (const juce::File& folder)
 {
-    if (argc != 2)
-    {
-        std::fprintf (stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-
-    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory)
                              .getChildFile ("quillmar-bank-seeds-" + juce::Uuid().toString());
     const auto user = scratch.getChildFile ("user");
-    if (! folder.createDirectory() || ! user.createDirectory())
-        return 1;
+    if (! user.createDirectory())
+        return false;
 
     auto written = true;
     {
@@ -67,5 +62,5 @@ int main (int argc, char** argv)
         written = file.copyFileTo (folder.getChildFile (file.getFileName())) && written;
 
     scratch.deleteRecursively();
-    return written ? 0 : 1;
+    return written;
 }

@@ -2,6 +2,8 @@
 // folder named on the command line: containers as the skin generator and the
 // preset store write them, and copies damaged the ways a file on disk gets
 // damaged (cut short, a count or an offset rewritten).
+#include "SeedMain.h"
+
 #include "container/ResourceWriter.h"
 
 #include <juce_core/juce_core.h>
@@ -32,18 +34,8 @@ ResourceItem item (const juce::String& name, juce::uint32 type, juce::MemoryBloc
 }
 } // namespace
 
-int main (int argc, char** argv)
+bool writeSeeds (const juce::File& folder)
 {
-    if (argc != 2)
-    {
-        std::fprintf (stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-
-    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    if (! folder.createDirectory())
-        return 1;
-
     const std::pair<const char*, juce::Array<ResourceItem>> containers[] {
         { "written-empty", {} },
         { "written-text", { item ("note", 1, textBlock ("hello")) } },
@@ -60,26 +52,26 @@ int main (int argc, char** argv)
         if (! writeResourceFile (file, items, error))
         {
             std::fprintf (stderr, "%s\n", error.toRawUTF8());
-            return 1;
+            return false;
         }
 
         // Damaged copies of each written file.
         juce::MemoryBlock bytes;
         if (! file.loadFileAsData (bytes) || bytes.getSize() < 16)
-            return 1;
+            return false;
 
         const auto stem = juce::String (name);
         const auto damaged = [&folder, &stem] (const char* how, juce::MemoryBlock copy)
         { return folder.getChildFile (stem + "-" + how + ".qel").replaceWithData (copy.getData(), copy.getSize()); };
 
         if (! damaged ("cut", juce::MemoryBlock (bytes.getData(), bytes.getSize() * 2 / 3)))
-            return 1;
+            return false;
 
         auto countRaised = bytes;
         countRaised[12] = (char) 0xff;
         countRaised[13] = (char) 0x7f;
         if (! damaged ("count", countRaised))
-            return 1;
+            return false;
 
         if (bytes.getSize() > 16 + 96)
         {
@@ -87,9 +79,9 @@ int main (int argc, char** argv)
             auto sizeRaised = bytes;
             sizeRaised[16 + 64 + 16 + 7] = (char) 0x40;
             if (! damaged ("size", sizeRaised))
-                return 1;
+                return false;
         }
     }
 
-    return 0;
+    return true;
 }

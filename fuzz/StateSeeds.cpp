@@ -1,23 +1,13 @@
 // Writes the state-chunk fuzzer's seeds into the folder named on the command
 // line: chunks saved by the plug-in's own state steps, with the defaults, with
 // every parameter moved, and with a current preset (modified and not).
+#include "SeedMain.h"
 #include "StateProcessor.h"
 
-#include <cstdio>
 #include <cstdlib>
 
-int main (int argc, char** argv)
+bool writeSeeds (const juce::File& folder)
 {
-    if (argc != 2)
-    {
-        std::fprintf (stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-
-    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    if (! folder.createDirectory())
-        return 1;
-
     // A data folder of its own: the preset library must not see the user's.
     const auto dataHome = juce::File::getSpecialLocation (juce::File::tempDirectory)
                               .getChildFile ("quillmar-state-seeds-" + juce::Uuid().toString());
@@ -55,5 +45,5 @@ int main (int argc, char** argv)
     }
 
     dataHome.deleteRecursively();
-    return written ? 0 : 1;
+    return written;
 }
