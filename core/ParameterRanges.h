@@ -21,11 +21,11 @@ struct ParameterRange final
 
 namespace ParameterRanges
 {
-inline constexpr ParameterRange inputGain { -24.0f, 24.0f, 0.1f, 1.0f, 0.0f };   // dB
-inline constexpr ParameterRange threshold { -60.0f, 0.0f, 0.1f, 1.0f, -20.0f };  // dB
-inline constexpr ParameterRange ratio { 1.0f, 20.0f, 0.01f, 0.4f, 4.0f };        // :1
-inline constexpr ParameterRange kneeWidth { 0.0f, 24.0f, 0.1f, 1.0f, 6.0f };     // dB
-inline constexpr ParameterRange attack { 0.1f, 200.0f, 0.01f, 0.4f, 10.0f };     // ms
-inline constexpr ParameterRange release { 10.0f, 3000.0f, 1.0f, 0.4f, 150.0f };  // ms
-inline constexpr ParameterRange makeupGain { 0.0f, 40.0f, 0.1f, 1.0f, 0.0f };    // dB
+inline constexpr ParameterRange inputGain { -24.0f, 24.0f, 0.1f, 1.0f, 0.0f };  // dB
+inline constexpr ParameterRange threshold { -60.0f, 0.0f, 0.1f, 1.0f, -20.0f }; // dB
+inline constexpr ParameterRange ratio { 1.0f, 20.0f, 0.01f, 0.4f, 4.0f };       // :1
+inline constexpr ParameterRange kneeWidth { 0.0f, 24.0f, 0.1f, 1.0f, 6.0f };    // dB
+inline constexpr ParameterRange attack { 0.1f, 200.0f, 0.01f, 0.4f, 10.0f };    // ms
+inline constexpr ParameterRange release { 10.0f, 3000.0f, 1.0f, 0.4f, 150.0f }; // ms
+inline constexpr ParameterRange makeupGain { 0.0f, 40.0f, 0.1f, 1.0f, 0.0f };   // dB
 } // namespace ParameterRanges

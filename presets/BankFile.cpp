@@ -67,12 +67,15 @@ bool continuesNumber (char c)
     return isDigit (c) || c == '.' || c == '+' || c == '-' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+constexpr double largestWritten = 1.0e300;
+
 // The JSON text with every number written anew from our own decimal reader,
 // so that the framework's parser converts only numbers we wrote: a whole
 // number of at most 18 digits as those digits without leading zeros (an
 // integer to the framework, as before, with no room to overflow), any other
-// number as the shortest text of the double it reads as (a double to the
-// framework, as before, finite and with a small exponent). Strings, in either
+// number as the shortest text of the double it reads as, at most 1e300 in
+// size (a double to the framework, as before, finite and with a small
+// exponent). Strings, in either
 // quote, are copied as they are. False, leaving out unfinished, when a minus
 // is not followed by digits or a number runs into letters, points or signs:
 // text the framework rejects too, or mishandles.
@@ -157,7 +160,10 @@ bool withOwnNumbers (const char* text, size_t size, std::string& out)
         }
         else
         {
-            const auto value = DecimalNumber::read (text + start, end - start);
+            // Far beyond any float, and read back finite by every build of
+            // the framework (its own reader on Windows can round the largest
+            // doubles up to infinity).
+            const auto value = juce::jlimit (-largestWritten, largestWritten, DecimalNumber::read (text + start, end - start));
             char written[64];
             const auto result = std::to_chars (written, written + sizeof (written), negative ? -value : value);
             std::string number (written, result.ptr);
