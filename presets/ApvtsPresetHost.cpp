@@ -190,18 +190,22 @@ float storedValue (const juce::var& value)
     return DecimalNumber::toFloat (static_cast<double> (value));
 }
 
-// The plain values of a restored parameter tree, read from its texts by our
+// The plain values of a restored parameter tree, read from their texts by our
 // own decimal reader before the framework sets the parameters from them, so
-// that the framework's number parser never sees a saved text. Every child,
-// whatever its type, is the framework's parameter record if it has a known
-// id, so every child's value is replaced.
-void readStoredValues (juce::ValueTree& state)
+// that the framework's number parser never sees a saved text. The framework
+// takes any child with a parameter's id as that parameter's record, whatever
+// its type; children that name no parameter are left as they were saved.
+void readStoredValues (juce::ValueTree& state, juce::AudioProcessorValueTreeState& apvts)
 {
+    static const juce::Identifier id { "id" };
     static const juce::Identifier value { "value" };
 
     for (auto child : state)
-        if (const auto* stored = child.getPropertyPointer (value); stored != nullptr && stored->isString())
+    {
+        const auto* stored = child.getPropertyPointer (value);
+        if (stored != nullptr && stored->isString() && apvts.getParameter (child.getProperty (id).toString()) != nullptr)
             child.setProperty (value, (double) DecimalNumber::readFloat (stored->toString()), nullptr);
+    }
 }
 } // namespace
 
@@ -318,7 +322,7 @@ void ApvtsPresetHost::restoreStateChunk (juce::AudioProcessorValueTreeState& apv
     // must not mark it modified; readState then sets the saved mark.
     applyingPreset.exchange (true);
     auto restored = juce::ValueTree::fromXml (*xml);
-    readStoredValues (restored);
+    readStoredValues (restored, apvts);
     apvts.replaceState (restored);
     applyingPreset.exchange (false);
     readState (apvts.state);

@@ -189,6 +189,10 @@ TEST (StoredValues, FromASavedStateEndAsTheRuleSaysAndKeepTheAudioFinite)
     processor.getStateInformation (saved);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
     ASSERT_NE (xml, nullptr);
+    // A record that names no parameter is kept as it was saved.
+    auto* unknown = xml->createNewChildElement ("PARAM");
+    unknown->setAttribute ("id", "notAParameter");
+    unknown->setAttribute ("value", "5abc");
 
     for (const auto& c : textCases)
     {
@@ -206,5 +210,8 @@ TEST (StoredValues, FromASavedStateEndAsTheRuleSaysAndKeepTheAudioFinite)
             parameter (processor, id).setValueNotifyingHost (0.37f);
         processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
         expectApplied (processor, c.expected);
+
+        const auto state = processor.apvts.copyState();
+        EXPECT_EQ (state.getChildWithProperty ("id", "notAParameter").getProperty ("value").toString(), "5abc");
     }
 }
