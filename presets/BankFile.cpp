@@ -75,10 +75,10 @@ constexpr double largestWritten = 1.0e300;
 // integer to the framework, as before, with no room to overflow), any other
 // number as the shortest text of the double it reads as, at most 1e300 in
 // size (a double to the framework, as before, finite and with a small
-// exponent). Strings, in either
-// quote, are copied as they are. False, leaving out unfinished, when a minus
-// is not followed by digits or a number runs into letters, points or signs:
-// text the framework rejects too, or mishandles.
+// exponent). Strings, in either quote, are copied as they are. False, with
+// out unfinished, when a minus is not followed by digits or a number runs
+// into letters, points or signs: text the framework rejects too, or
+// mishandles.
 bool withOwnNumbers (const char* text, size_t size, std::string& out)
 {
     out.clear();
