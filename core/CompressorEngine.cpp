@@ -3,6 +3,7 @@
 #include "core/CompressorModel.h"
 #include "core/DetectorChoices.h"
 #include "core/FaithfulMath.h"
+#include "core/ParameterRanges.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -405,12 +406,14 @@ void CompressorEngine::reset() noexcept
 
 void CompressorEngine::setAttack (float ms) noexcept
 {
+    ms = ParameterRanges::attack.limit (ms);
     attackMs = ms;
     attackCoef = onePoleCoefficient (ms, static_cast<float> (sampleRate));
 }
 
 void CompressorEngine::setRelease (float ms) noexcept
 {
+    ms = ParameterRanges::release.limit (ms);
     releaseMs = ms;
     const auto fs = static_cast<float> (sampleRate);
     releaseCoef = onePoleCoefficient (ms, fs);
@@ -420,7 +423,37 @@ void CompressorEngine::setRelease (float ms) noexcept
 
 void CompressorEngine::setInputGain (float db) noexcept
 {
-    inputGainTarget = dbToGain (db);
+    inputGainTarget = dbToGain (ParameterRanges::inputGain.limit (db));
+}
+
+void CompressorEngine::setThreshold (float db) noexcept
+{
+    thresholdDb = variMuThreshold = ParameterRanges::threshold.limit (db);
+    updateMakeup();
+}
+
+void CompressorEngine::setRatio (float newRatio) noexcept
+{
+    ratio = variMuRatio = ParameterRanges::ratio.limit (newRatio);
+    updateMakeup();
+}
+
+void CompressorEngine::setKnee (float db) noexcept
+{
+    kneeDb = ParameterRanges::kneeWidth.limit (db);
+    updateMakeup();
+}
+
+void CompressorEngine::setMakeup (float db) noexcept
+{
+    makeupDb = ParameterRanges::makeupGain.limit (db);
+    updateMakeup();
+}
+
+void CompressorEngine::setAutoMakeup (bool on) noexcept
+{
+    autoMakeup = on;
+    updateMakeup();
 }
 
 void CompressorEngine::setDetectorMode (int mode) noexcept

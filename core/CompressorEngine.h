@@ -100,9 +100,21 @@ struct CompressorEngine final
     // Clears the detector, filter and window states; keeps every setting and
     // coefficient. Vari-Mu restarts at the ratio 1.5.
     void reset() noexcept;
+    // The setters below bound what they are given to the range of the
+    // parameter it comes from (ParameterRanges.h), and a NaN becomes that
+    // parameter's default: whatever a host, a preset or a saved state hands
+    // over, no setting turns into a gain, a time constant or a knee that is
+    // not finite. The fields stay writable for tests of the algorithms.
     void setAttack (float ms) noexcept;
     void setRelease (float ms) noexcept;
     void setInputGain (float db) noexcept;
+    // Threshold and ratio set Vari-Mu's copies too. These five run
+    // updateMakeup.
+    void setThreshold (float db) noexcept;
+    void setRatio (float newRatio) noexcept;
+    void setKnee (float db) noexcept;
+    void setMakeup (float db) noexcept;
+    void setAutoMakeup (bool on) noexcept;
     // Switching the mode or the type carries the current envelope over, so
     // the gain reduction continues without a jump.
     void setDetectorMode (int mode) noexcept;

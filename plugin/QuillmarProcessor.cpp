@@ -92,28 +92,13 @@ void QuillmarProcessor::updateParameters() noexcept
     { return apvts.getRawParameterValue (id)->load(); };
 
     engine.setInputGain (raw ("inputGain"));
-
-    const auto threshold = raw ("threshold");
-    engine.thresholdDb = threshold;
-    engine.variMuThreshold = threshold;
-    engine.updateMakeup();
-
-    const auto ratio = raw ("ratio");
-    engine.ratio = ratio;
-    engine.variMuRatio = ratio;
-    engine.updateMakeup();
-
-    engine.kneeDb = raw ("kneeWidth");
-    engine.updateMakeup();
-
+    engine.setThreshold (raw ("threshold"));
+    engine.setRatio (raw ("ratio"));
+    engine.setKnee (raw ("kneeWidth"));
     engine.setAttack (raw ("attack"));
     engine.setRelease (raw ("release"));
-
-    engine.makeupDb = raw ("makeupGain");
-    engine.updateMakeup();
-
-    engine.autoMakeup = raw ("autoMakeup") > 0.5f;
-    engine.updateMakeup();
+    engine.setMakeup (raw ("makeupGain"));
+    engine.setAutoMakeup (raw ("autoMakeup") > 0.5f);
 
     engine.setDetectorMode (choiceIndexFromRaw (raw ("detectorMode")));
     engine.setDetectionType (choiceIndexFromRaw (raw ("detectionType")));

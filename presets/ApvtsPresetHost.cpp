@@ -2,6 +2,8 @@
 // the host's programs and the preset part of the state.
 #include "presets/ApvtsPresetHost.h"
 
+#include "core/DecimalNumber.h"
+
 #include "presets/BankFile.h"
 #include "presets/BankSignatureKey.h"
 
@@ -176,6 +178,37 @@ std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBy
     return xml;
 }
 
+namespace
+{
+// A value stored in a preset, as a parameter's plain value. A text is read by
+// our own decimal reader, never by the framework's; a number (a bool is 0 or
+// 1, null is 0) is taken as it is. Either way no NaN or infinity comes out.
+float storedValue (const juce::var& value)
+{
+    if (value.isString())
+        return DecimalNumber::readFloat (value.toString());
+    return DecimalNumber::toFloat (static_cast<double> (value));
+}
+
+// The plain values of a restored parameter tree, read from their texts by our
+// own decimal reader before the framework sets the parameters from them, so
+// that the framework's number parser never sees a saved text. The framework
+// takes any child with a parameter's id as that parameter's record, whatever
+// its type; children that name no parameter are left as they were saved.
+void readStoredValues (juce::ValueTree& state, juce::AudioProcessorValueTreeState& apvts)
+{
+    static const juce::Identifier id { "id" };
+    static const juce::Identifier value { "value" };
+
+    for (auto child : state)
+    {
+        const auto* stored = child.getPropertyPointer (value);
+        if (stored != nullptr && stored->isString() && apvts.getParameter (child.getProperty (id).toString()) != nullptr)
+            child.setProperty (value, (double) DecimalNumber::readFloat (stored->toString()), nullptr);
+    }
+}
+} // namespace
+
 void applyPresetParams (const juce::DynamicObject& params, const juce::Array<juce::AudioProcessorParameter*>& parameters,
                         const std::function<bool (const juce::String&)>& isExcluded)
 {
@@ -191,7 +224,7 @@ void applyPresetParams (const juce::DynamicObject& params, const juce::Array<juc
 
         if (params.hasProperty (id))
         {
-            const auto value = (float) static_cast<double> (params.getProperty (id));
+            const auto value = storedValue (params.getProperty (id));
             const auto& range = ranged->getNormalisableRange();
             ranged->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (value)));
         }
@@ -288,7 +321,9 @@ void ApvtsPresetHost::restoreStateChunk (juce::AudioProcessorValueTreeState& apv
     // The restored values are the saved preset's (modified or not), so they
     // must not mark it modified; readState then sets the saved mark.
     applyingPreset.exchange (true);
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    auto restored = juce::ValueTree::fromXml (*xml);
+    readStoredValues (restored, apvts);
+    apvts.replaceState (restored);
     applyingPreset.exchange (false);
     readState (apvts.state);
 }

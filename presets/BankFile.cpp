@@ -3,9 +3,12 @@
 #include "presets/BankFile.h"
 
 #include "container/ResourceWriter.h"
+#include "core/DecimalNumber.h"
 #include "presets/SharedBanks.h"
 
+#include <charconv>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -72,6 +75,134 @@ bool hasPresetsToRead (const Bank& bank)
 
     return false;
 }
+
+bool isDigit (char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isJsonSpace (char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Whether c would continue a number token: the framework's parser rejects a
+// number run into such a character, and so do we, before it sees one.
+bool continuesNumber (char c)
+{
+    return isDigit (c) || c == '.' || c == '+' || c == '-' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+constexpr double largestWritten = 1.0e300;
+
+// The JSON text with every number written anew from our own decimal reader,
+// so that the framework's parser converts only numbers we wrote: a whole
+// number of at most 18 digits as those digits without leading zeros (an
+// integer to the framework, as before, with no room to overflow), any other
+// number as the shortest text of the double it reads as, at most 1e300 in
+// size (a double to the framework, as before, finite and with a small
+// exponent). Strings, in either quote, are copied as they are. False, with
+// out unfinished, when a minus is not followed by digits or a number runs
+// into letters, points or signs: text the framework rejects too, or
+// mishandles.
+bool withOwnNumbers (const char* text, size_t size, std::string& out)
+{
+    out.clear();
+    out.reserve (size);
+    char quote = 0;
+
+    for (size_t i = 0; i < size;)
+    {
+        const auto c = text[i];
+
+        if (quote != 0)
+        {
+            out += c;
+            if (c == '\\' && i + 1 < size)
+                out += text[++i];
+            else if (c == quote)
+                quote = 0;
+            ++i;
+            continue;
+        }
+        if (c == '"' || c == '\'')
+        {
+            quote = c;
+            out += c;
+            ++i;
+            continue;
+        }
+        if (c != '-' && ! isDigit (c))
+        {
+            out += c;
+            ++i;
+            continue;
+        }
+
+        // The framework allows white space between a minus and its digits.
+        const bool negative = c == '-';
+        auto start = i + (negative ? 1 : 0);
+        while (negative && start < size && isJsonSpace (text[start]))
+            ++start;
+        if (start >= size || ! isDigit (text[start]))
+            return false;
+
+        auto end = start;
+        while (end < size && isDigit (text[end]))
+            ++end;
+        bool whole = true;
+        if (end < size && text[end] == '.')
+        {
+            whole = false;
+            ++end;
+            while (end < size && isDigit (text[end]))
+                ++end;
+        }
+        if (end < size && (text[end] == 'e' || text[end] == 'E'))
+        {
+            auto digits = end + 1;
+            if (digits < size && (text[digits] == '+' || text[digits] == '-'))
+                ++digits;
+            if (digits < size && isDigit (text[digits]))
+            {
+                whole = false;
+                end = digits;
+                while (end < size && isDigit (text[end]))
+                    ++end;
+            }
+        }
+        if (end < size && continuesNumber (text[end]))
+            return false;
+
+        auto firstDigit = start;
+        while (firstDigit + 1 < end && text[firstDigit] == '0')
+            ++firstDigit;
+
+        if (whole && end - firstDigit <= 18)
+        {
+            if (negative)
+                out += '-';
+            out.append (text + firstDigit, end - firstDigit);
+        }
+        else
+        {
+            // Far beyond any float, and read back finite by every build of
+            // the framework (its own reader on Windows can round the largest
+            // doubles up to infinity).
+            const auto value = juce::jlimit (-largestWritten, largestWritten, DecimalNumber::read (text + start, end - start));
+            char written[64];
+            const auto result = std::to_chars (written, written + sizeof (written), negative ? -value : value);
+            std::string number (written, result.ptr);
+            // Still a double to the framework, as the stored number was.
+            if (number.find_first_of (".e") == std::string::npos)
+                number += ".0";
+            out += number;
+        }
+        i = end;
+    }
+
+    return true;
+}
 } // namespace
 
 juce::String presetEntryName (int index)
@@ -116,8 +247,12 @@ juce::var parseBankJson (const juce::MemoryBlock& data)
     if (size == 0 || size > (size_t) std::numeric_limits<int>::max() || ! juce::CharPointer_UTF8::isValidString (text, (int) size) || ! nestsWithin (text, size, BankFormat::maxJsonDepth))
         return {};
 
+    std::string ownNumbers;
+    if (! withOwnNumbers (text, size, ownNumbers) || ownNumbers.size() > (size_t) std::numeric_limits<int>::max())
+        return {};
+
     juce::var parsed;
-    if (juce::JSON::parse (juce::String::fromUTF8 (text, (int) size), parsed).failed())
+    if (juce::JSON::parse (juce::String::fromUTF8 (ownNumbers.data(), (int) ownNumbers.size()), parsed).failed())
         return {};
     return parsed;
 }

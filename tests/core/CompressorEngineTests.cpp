@@ -771,3 +771,108 @@ TEST (UnusableInput, OneBadSampleNeitherComesOutNorBreaksTheCompressor)
                     runBadSampleCase (bad, mode, type, mono);
                 }
 }
+
+//==============================================================================
+TEST (EngineSettings, AreBoundedToTheParameterRangesAndNaNIsTheDefault)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+    const auto maxFloat = std::numeric_limits<float>::max();
+
+    // Ranges and defaults as the host lists the parameters.
+    struct Setting
+    {
+        const char* name;
+        void (*set) (CompressorEngine&, float);
+        float (*get) (const CompressorEngine&);
+        float start, end, defaultValue;
+    };
+    const Setting settings[] {
+        { "input gain", [] (CompressorEngine& e, float v)
+          { e.setInputGain (v); },
+          [] (const CompressorEngine& e)
+          { return 20.0f * std::log10 (e.inputGainTarget); },
+          -24.0f, 24.0f, 0.0f },
+        { "threshold", [] (CompressorEngine& e, float v)
+          { e.setThreshold (v); },
+          [] (const CompressorEngine& e)
+          { return e.thresholdDb; },
+          -60.0f, 0.0f, -20.0f },
+        { "Vari-Mu threshold", [] (CompressorEngine& e, float v)
+          { e.setThreshold (v); },
+          [] (const CompressorEngine& e)
+          { return e.variMuThreshold; },
+          -60.0f, 0.0f, -20.0f },
+        { "ratio", [] (CompressorEngine& e, float v)
+          { e.setRatio (v); },
+          [] (const CompressorEngine& e)
+          { return e.ratio; },
+          1.0f, 20.0f, 4.0f },
+        { "Vari-Mu ratio", [] (CompressorEngine& e, float v)
+          { e.setRatio (v); },
+          [] (const CompressorEngine& e)
+          { return e.variMuRatio; },
+          1.0f, 20.0f, 4.0f },
+        { "knee", [] (CompressorEngine& e, float v)
+          { e.setKnee (v); },
+          [] (const CompressorEngine& e)
+          { return e.kneeDb; },
+          0.0f, 24.0f, 6.0f },
+        { "attack", [] (CompressorEngine& e, float v)
+          { e.setAttack (v); },
+          [] (const CompressorEngine& e)
+          { return e.attackMs; },
+          0.1f, 200.0f, 10.0f },
+        { "release", [] (CompressorEngine& e, float v)
+          { e.setRelease (v); },
+          [] (const CompressorEngine& e)
+          { return e.releaseMs; },
+          10.0f, 3000.0f, 150.0f },
+        { "makeup", [] (CompressorEngine& e, float v)
+          { e.setMakeup (v); },
+          [] (const CompressorEngine& e)
+          { return e.makeupDb; },
+          0.0f, 40.0f, 0.0f },
+    };
+
+    for (const auto& s : settings)
+    {
+        struct Input
+        {
+            float given, expected;
+        };
+        const Input inputs[] {
+            { nan, s.defaultValue },
+            { -nan, s.defaultValue },
+            { inf, s.end },
+            { -inf, s.start },
+            { maxFloat, s.end },
+            { -maxFloat, s.start },
+            { s.end + 1.0f, s.end },
+            { s.start - 1.0f, s.start },
+            { (s.start + s.end) / 2, (s.start + s.end) / 2 },
+        };
+        for (const auto& in : inputs)
+        {
+            auto engine = makeEngine();
+            s.set (*engine, in.given);
+            EXPECT_NEAR (s.get (*engine), in.expected, 1.0e-4f * std::max (1.0f, std::abs (in.expected)))
+                << s.name << " set to " << in.given;
+
+            // Whatever the setting, a loud and a silent stretch come out finite,
+            // in every mode.
+            for (int mode = 0; mode < 4; ++mode)
+            {
+                engine->setDetectorMode (mode);
+                engine->setAutoMakeup (true);
+                for (int i = 0; i < 2000; ++i)
+                {
+                    float l = i < 1000 ? sine (0.9f, 440.0f, 48000.0, i) : 0.0f, r = l;
+                    const auto gain = engine->processSample (l, r);
+                    ASSERT_TRUE (std::isfinite (l) && std::isfinite (r) && std::isfinite (gain))
+                        << s.name << " set to " << in.given << ", mode " << mode << ", sample " << i;
+                }
+            }
+        }
+    }
+}

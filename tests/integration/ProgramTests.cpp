@@ -3,6 +3,9 @@
 #include "HostProcess.h"
 #include "HostUserFolder.h"
 
+#include "platform/Platform.h"
+#include "support/BankFixtures.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -161,5 +164,68 @@ TEST (HostPrograms, PresetsSharingTheirNamesAreEachTheirOwnProgram)
         EXPECT_EQ (HostProcess::findByName (run.json["valuesAfter"], "Threshold")["text"].toString(), c.threshold);
         EXPECT_EQ (attribute (run.json["chunk"], "presetBank"), "Dup");
         EXPECT_EQ (attribute (run.json["chunk"], "presetName"), "Lead");
+    }
+}
+
+TEST (HostPrograms, AUserPresetOfValuesThatAreNoNumbersShowsFiniteValues)
+{
+    // What the preset stores for Input Gain, Threshold, Ratio and Mode, and
+    // what the host is shown for them after selecting it: no text is a
+    // number but "5abc" (5), huge exponents are the ranges' ends, and all
+    // else is 0, limited to each range.
+    struct Case
+    {
+        const char* stored;
+        const char* texts[4];
+    };
+    const Case cases[] {
+        { "nan", { "+0.0 dB", "0.0 dB", "1.0:1", "Precise" } },
+        { "inf", { "+0.0 dB", "0.0 dB", "1.0:1", "Precise" } },
+        { "-Infinity", { "+0.0 dB", "0.0 dB", "1.0:1", "Precise" } },
+        { "1e999", { "+24.0 dB", "0.0 dB", "Inf:1", "Vari-Mu" } },
+        { "-9.5999e9942779541", { "-24.0 dB", "-60.0 dB", "1.0:1", "Precise" } },
+        { "5abc", { "+5.0 dB", "0.0 dB", "5.0:1", "Vari-Mu" } },
+    };
+    const char* const ids[] { "inputGain", "threshold", "ratio", "detectorMode" };
+    const char* const names[] { "Input Gain", "Threshold", "Ratio", "Mode" };
+
+    banktest::BankSpec spec;
+    std::vector<std::string> presetNames;
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        presetNames.push_back ("Case " + std::to_string (i));
+        std::string params;
+        for (const auto* id : ids)
+            params += (params.empty() ? "\"" : ",\"") + std::string (id) + "\":\"" + cases[i].stored + "\"";
+        char entry[32];
+        std::snprintf (entry, sizeof (entry), "preset_%03d", (int) i);
+        spec.entries.emplace_back (entry, "{\"name\":\"" + presetNames.back() + "\",\"params\":{" + params + "}}");
+    }
+    spec.meta = banktest::metaText ("Outside", presetNames);
+
+    // The user bank the host's plug-in finds, removed again whatever happens.
+    struct Removed
+    {
+        juce::File file;
+        ~Removed() { file.deleteFile(); }
+    } bank { spec.writeTo (qel::platform::getLocalAppDataFolder().getChildFile ("Tenvoksound/Quillmar/Presets/Outside.qel")) };
+
+    const auto listed = HostProcess::run ("programs", {});
+    ASSERT_TRUE (HostProcess::succeeded (listed));
+    const auto* programs = listed.json["programs"].getArray();
+    ASSERT_NE (programs, nullptr);
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        SCOPED_TRACE (cases[i].stored);
+        const auto program = programs->indexOf ("Outside / " + juce::String (presetNames[i]));
+        ASSERT_GE (program, 0);
+        const auto run = HostProcess::run ("programs", { "--program", juce::String (program) });
+        ASSERT_TRUE (HostProcess::succeeded (run));
+        for (int p = 0; p < 4; ++p)
+        {
+            const auto parameter = HostProcess::findByName (run.json["valuesAfter"], names[p]);
+            EXPECT_EQ (parameter["text"].toString(), cases[i].texts[p]) << names[p];
+        }
     }
 }

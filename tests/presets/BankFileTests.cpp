@@ -258,3 +258,104 @@ TEST (BankReadBounds, HugeMetaDropsTheBank)
     ASSERT_EQ (s.store.banks.size(), 1);
     EXPECT_EQ (s.store.banks[0]->displayName, "Small");
 }
+
+//==============================================================================
+namespace
+{
+juce::var parsedJson (const std::string& text)
+{
+    return qel::parseBankJson (juce::MemoryBlock (text.data(), text.size()));
+}
+} // namespace
+
+TEST (BankJson, NumbersOfAnyLengthReadAsFiniteValuesOfTheirKind)
+{
+    enum class Kind
+    {
+        integer,
+        floating
+    };
+    struct Case
+    {
+        std::string number;
+        Kind kind;
+        double expected;
+    };
+    // Beyond this the magnitude means "larger than any setting" and is kept
+    // as this: a double that reads back finite everywhere.
+    const auto largest = 1.0e300;
+    const Case cases[] {
+        { "7", Kind::integer, 7.0 },
+        { "-12", Kind::integer, -12.0 },
+        { "- 5", Kind::integer, -5.0 }, // the framework's parser allows the space
+        { "0007", Kind::integer, 7.0 },
+        { "123456789012345678", Kind::integer, 123456789012345678.0 },
+        { "1.5", Kind::floating, 1.5 },
+        { "-20.04", Kind::floating, -20.04 },
+        { "1e2", Kind::floating, 100.0 },
+        { "5.", Kind::floating, 5.0 },
+        { "1E-3", Kind::floating, 0.001 },
+        { "-0.0", Kind::floating, -0.0 },
+        // Too many digits for a 64-bit integer: a double, no overflow.
+        { "123456789012345678901234567890", Kind::floating, 1.2345678901234568e29 },
+        { std::string (4000, '9'), Kind::floating, largest },
+        // Exponents no double reaches, and ones that overflow an int.
+        { "1e999", Kind::floating, largest },
+        { "-9.5999e9942779541", Kind::floating, -largest },
+        { "1e300", Kind::floating, largest },
+        { "-1.5e300", Kind::floating, -largest },
+        { "1e-99999999999999999999", Kind::floating, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = "{\"a\":" + c.number + ",\"b\":[" + c.number + "],\"c\":\"" + c.number + "\"}";
+        const auto parsed = parsedJson (text);
+        ASSERT_TRUE (parsed.isObject()) << text.substr (0, 60);
+
+        for (const auto& value : { parsed["a"], parsed["b"][0] })
+        {
+            if (c.kind == Kind::integer)
+                EXPECT_TRUE (value.isInt() || value.isInt64()) << c.number.substr (0, 40);
+            else
+                EXPECT_TRUE (value.isDouble()) << c.number.substr (0, 40);
+            // Exact natively; the framework's own reader in the Windows build
+            // may miss the last digit of a long number.
+            EXPECT_DOUBLE_EQ (static_cast<double> (value), c.expected) << c.number.substr (0, 40);
+        }
+        // The same characters in a string stay text.
+        EXPECT_EQ (parsed["c"].toString(), juce::String (c.number)) << c.number.substr (0, 40);
+    }
+}
+
+TEST (BankJson, StringsInEitherQuoteAreLeftAsTheyAre)
+{
+    const auto parsed = parsedJson (R"({"a":"x\"-1e999","b":'it -5',"c":"\\", "d":-3})");
+    ASSERT_TRUE (parsed.isObject());
+    EXPECT_EQ (parsed["a"].toString(), "x\"-1e999");
+    EXPECT_EQ (parsed["b"].toString(), "it -5");
+    EXPECT_EQ (parsed["c"].toString(), "\\");
+    EXPECT_EQ (static_cast<int> (parsed["d"]), -3);
+}
+
+TEST (BankJson, MalformedNumbersAreRejected)
+{
+    const char* const texts[] {
+        R"({"a":--5})",
+        R"({"a":-})",
+        R"({"a":-x})",
+        R"({"a":5abc})",
+        R"({"a":1.2.3})",
+        R"({"a":1e5e5})",
+        R"({"a":0x10})",
+        R"({"a":1e})",
+        R"({"a":1e+})",
+        R"({"a":.5})",
+        R"({"a":-.5})",
+        R"({"a":nan})",
+        R"({"a":-inf})",
+        R"([1, 2-3])",
+    };
+    for (const auto* text : texts)
+        EXPECT_TRUE (parsedJson (text).isVoid()) << text;
+}
