@@ -191,7 +191,13 @@ private:
                 beforeClick = lastShot;
                 lastShot = {};
 
-                if (! runShell ("xdotool mousemove --sync $1 $2 click 1", { juce::String (onScreen.x), juce::String (onScreen.y) }, output, error))
+                // The editor's window overlaps the manager's; without a window
+                // manager nothing keeps the manager on top, so it is raised
+                // before each click lands on it.
+                if (! runShell ("id=$(xdotool search --onlyvisible --name \"$3\" | head -n 1); "
+                                "[ -z \"$id\" ] || xdotool windowraise \"$id\"; "
+                                "xdotool mousemove --sync $1 $2 click 1",
+                                { juce::String (onScreen.x), juce::String (onScreen.y), "^Preset Manager$" }, output, error))
                     return fail (error);
 
                 ++clickIndex;
