@@ -17,6 +17,16 @@ const juce::Colour extraTextPressed (0xffffffffu);
 // keeps free at the ends.
 constexpr int labelMargin = 24;
 
+// The right end of the label background carries the skin's drop-down mark
+// (from labelWidth - 16 to labelWidth - 8 in our artwork). A scrolling label
+// is clipped short of it, and starts one pixel left of a still one, so that
+// at the end of its scroll the text's last glyph sits whole just before the
+// clip: its end then lies where a still label of the widest fitting text
+// ends, and no glyph is ever drawn over the mark.
+constexpr int markRoom = 17;
+constexpr int scrollingLeft = 6;
+constexpr int scrollClipLeft = 2;
+
 constexpr int scrollPeriodMs = 30;
 constexpr float scrollStep = 1.0f / 300.0f; // one cycle in 300 ticks, about nine seconds
 
@@ -213,8 +223,8 @@ void SampleBrowserWidget::paint (juce::Graphics& g)
     {
         // Whole-pixel steps, so the glyphs keep their rendering as they move.
         juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (2, 0, labelWidth - 4, height);
-        const auto x = 12.0f - std::trunc (scrollOffset);
+        g.reduceClipRegion (scrollClipLeft, 0, labelWidth - markRoom - scrollClipLeft, height);
+        const auto x = static_cast<float> (scrollingLeft) - std::trunc (scrollOffset);
         const auto width = static_cast<float> (static_cast<int> (textWidth) + 10);
         g.drawText (text, juce::Rectangle<float> (x, 0.0f, width, static_cast<float> (height)), juce::Justification::centredLeft, false);
     }

@@ -11,6 +11,12 @@
 // unset callback is skipped). A label wider than its room scrolls slowly back
 // and forth on a 30 ms timer that runs only while the label overflows.
 //
+// A still label is drawn from x 7 and fits in labelWidth - 24 pixels. A
+// scrolling one is drawn from x 6 minus the whole pixels of its offset and
+// clipped to x 2 .. labelWidth - 17: the last 17 pixels of the label belong to
+// the drop-down mark that the background carries, and at the end of the
+// scroll the text's end lies just left of the clip, whole.
+//
 // Pixels, in the widget's own coordinates (lower bounds included, upper
 // bounds excluded; the zones are tried in this order):
 //   label     x 0 .. labelWidth,                                    y 0 .. height

@@ -225,8 +225,8 @@ void PresetManagerComponent::showItemMenu (PmItem* item)
     menu.addItem (menuDelete, isBank ? "Delete Bank..." : "Delete...", writable);
 
     juce::Component::SafePointer<PresetManagerComponent> safe (this);
-    getPresetManagerDialogs().showMenu (menu, [safe, target] (int result)
-                                        {
+    getDialogs().showMenu (menu, [safe, target] (int result)
+                           {
         if (result != 0 && safe != nullptr)
             safe->handleItemMenuResult (target.kind, target.bankIndex, target.presetIndex, target.path, result); });
 }
@@ -332,7 +332,7 @@ void PresetManagerComponent::savePresetFromField (const juce::String& text)
             cleaned.add (part.trim());
     const auto path = cleaned.joinIntoString ("/");
 
-    auto& dialogs = getPresetManagerDialogs();
+    auto& dialogs = getDialogs();
 
     if (path.isEmpty())
     {
@@ -429,7 +429,7 @@ void PresetManagerComponent::newFolderFromSelection()
             bank = host.createDefaultUserBank (error);
             if (bank < 0)
             {
-                getPresetManagerDialogs().showMessage (Icon::warning, "Error", error);
+                getDialogs().showMessage (Icon::warning, "Error", error);
                 return;
             }
         }
@@ -450,7 +450,7 @@ void PresetManagerComponent::createFolderIn (int b, const juce::String& parent)
     juce::String error;
     if (! store->addFolder (b, path, error))
     {
-        getPresetManagerDialogs().showMessage (Icon::warning, "Preset Manager", error);
+        getDialogs().showMessage (Icon::warning, "Preset Manager", error);
         return;
     }
 
@@ -468,8 +468,8 @@ void PresetManagerComponent::createFolderIn (int b, const juce::String& parent)
 void PresetManagerComponent::showNewBankDialog()
 {
     juce::Component::SafePointer<PresetManagerComponent> safe (this);
-    getPresetManagerDialogs().askBankName ("My Presets", [safe] (int result, const juce::String& text)
-                                           {
+    getDialogs().askBankName ("My Presets", [safe] (int result, const juce::String& text)
+                              {
         if (safe == nullptr || result != 1)
             return;
 
@@ -479,7 +479,7 @@ void PresetManagerComponent::showNewBankDialog()
 
         juce::String error;
         if (safe->host.createUserBank (name, error) < 0)
-            getPresetManagerDialogs().showMessage (Icon::warning, "Error", error);
+            safe->getDialogs().showMessage (Icon::warning, "Error", error);
         else
             safe->rebuildTree(); });
 }
@@ -487,5 +487,5 @@ void PresetManagerComponent::showNewBankDialog()
 void PresetManagerComponent::showManagerError (const juce::String& error)
 {
     if (error.isNotEmpty())
-        getPresetManagerDialogs().showMessage (Icon::warning, "Preset Manager", error);
+        getDialogs().showMessage (Icon::warning, "Preset Manager", error);
 }

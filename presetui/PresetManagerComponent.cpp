@@ -123,6 +123,19 @@ PresetManagerComponent::~PresetManagerComponent()
 {
     endRename (false);
     tree.setRootItem (nullptr);
+
+    // A box or menu left on screen would outlive the manager it asks for.
+    ownDialogs.reset();
+}
+
+PresetManagerDialogs& PresetManagerComponent::getDialogs()
+{
+    if (auto* installed = getInstalledPresetManagerDialogs())
+        return *installed;
+
+    if (ownDialogs == nullptr)
+        ownDialogs = makeFrameworkDialogs (*this);
+    return *ownDialogs;
 }
 
 void PresetManagerComponent::styleEditor (juce::TextEditor& editor)

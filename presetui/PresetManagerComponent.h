@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class PresetManagerDialogs;
+
 // The current preset of the host by names, recorded around an operation that
 // may move or remove it, so that it can be made current again afterwards.
 struct CurrentPresetRef
@@ -25,8 +27,9 @@ struct CurrentPresetRef
 // reports through onPresetsChanged (the preset bar refreshes itself there).
 //
 // Every dialog, menu and chooser it opens is asynchronous and goes through
-// getPresetManagerDialogs() (the framework's windows unless a test installed
-// its own answers). Message thread only.
+// getDialogs(): the panel's own framework windows, which close with the
+// panel, unless a test installed its own answers. An answer that arrives
+// after the panel is gone does nothing. Message thread only.
 //
 // The child components and the click state are public: the tree items drive
 // them, and the tests drive the panel through them as a user would.
@@ -93,6 +96,10 @@ public:
     void showNewBankDialog();
     // A warning box "Preset Manager" with the text; nothing for an empty text.
     void showManagerError (const juce::String& error);
+
+    // The dialogs that ask for this panel: those a test installed, else the
+    // panel's own framework windows.
+    [[nodiscard]] PresetManagerDialogs& getDialogs();
 
     //==============================================================================
     // Import, export and delete.
@@ -180,6 +187,10 @@ private:
                           const juce::Array<std::pair<int, juce::String>>& presets, const juce::StringArray& folders,
                           const juce::String& parentPath);
     PmItem* selectItem (int kind, int bankIndex, const juce::String& path);
+
+    // The framework's boxes and menus opened for this panel; destroyed with
+    // it, which closes those still open.
+    std::unique_ptr<PresetManagerDialogs> ownDialogs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerComponent)
 };

@@ -1,5 +1,15 @@
 #include "presetui/PresetManagerDialogs.h"
 
+#include <algorithm>
+#include <vector>
+
+namespace juce
+{
+// The framework's own test, which its message boxes use to stay above an
+// always-on-top host window.
+bool juce_areThereAnyAlwaysOnTopWindows();
+} // namespace juce
+
 namespace
 {
 juce::MessageBoxIconType iconType (PresetManagerDialogs::Icon icon)
@@ -13,21 +23,49 @@ juce::MessageBoxIconType iconType (PresetManagerDialogs::Icon icon)
     return juce::MessageBoxIconType::NoIcon;
 }
 
-// The framework's own windows, with no associated component and the
-// framework's default button texts.
+// The framework's own windows for one owner, with no associated component
+// and the framework's default button texts. The boxes are made and shown as
+// the framework's asynchronous message boxes make them, but kept track of,
+// so that they can be closed with their owner: a box left on screen after its
+// manager is gone would answer nothing.
 class FrameworkDialogs final : public PresetManagerDialogs
 {
 public:
+    explicit FrameworkDialogs (juce::Component& ownerToUse)
+        : owner (ownerToUse)
+    {
+    }
+
+    // Deleting a box ends its modal state; the framework then calls its
+    // callback later with 0, and the caller, whose panel is gone, does nothing.
+    // A menu still open is dismissed the same way. The framework dismisses
+    // menus only all at once, which costs nothing here: any click elsewhere
+    // closes a menu too, so no other menu can be waiting for an answer.
+    ~FrameworkDialogs() override
+    {
+        for (auto& box : openBoxes)
+            delete box.getComponent();
+
+        if (*menuOpen)
+            juce::PopupMenu::dismissAllActiveMenus();
+    }
+
     void showMessage (Icon icon, const juce::String& title, const juce::String& message) override
     {
-        juce::AlertWindow::showMessageBoxAsync (iconType (icon), title, message);
+        open (juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (title, message, TRANS ("OK"), {}, {}, iconType (icon), 1, nullptr),
+              {});
     }
 
     void askOkCancel (const juce::String& title, const juce::String& message, const juce::String& button1,
                       const juce::String& button2, std::function<void (int)> onResult) override
     {
-        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, title, message, button1, button2,
-                                            nullptr, juce::ModalCallbackFunction::create (std::move (onResult)));
+        // Return gives 1 and Escape 0, as in the framework's own OK/Cancel box.
+        open (juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (title, message, button1, button2, {}, juce::MessageBoxIconType::WarningIcon, 2, nullptr),
+              [onResult] (juce::AlertWindow*, int result)
+              {
+                  if (onResult)
+                      onResult (result);
+              });
     }
 
     void askBankName (const juce::String& initialName,
@@ -38,21 +76,26 @@ public:
         window->addButton ("OK", 1);
         window->addButton ("Cancel", 0);
 
-        // The window deletes itself once its result has been handled.
-        window->enterModalState (true, juce::ModalCallbackFunction::create ([window, onResult] (int result)
-                                                                            {
-            std::unique_ptr<juce::AlertWindow> owned (window);
-            const auto text = owned->getTextEditorContents ("name");
-            if (onResult)
-                onResult (result, text); }),
-                                 false);
+        // A box closed with its owner is gone by the time its answer arrives.
+        open (window, [onResult] (juce::AlertWindow* box, int result)
+              {
+                  const auto text = box != nullptr ? box->getTextEditorContents ("name") : juce::String();
+                  if (onResult)
+                      onResult (result, text); });
     }
 
     void showMenu (const juce::PopupMenu& menu, std::function<void (int)> onResult) override
     {
+        // With the deletion check, a menu closed after its owner is gone
+        // answers 0.
+        *menuOpen = true;
         juce::PopupMenu shown (menu);
-        shown.showMenuAsync (juce::PopupMenu::Options().withMousePosition(),
-                             juce::ModalCallbackFunction::create (std::move (onResult)));
+        shown.showMenuAsync (juce::PopupMenu::Options().withMousePosition().withDeletionCheck (owner),
+                             juce::ModalCallbackFunction::create ([menuOpen = menuOpen, onResult] (int result)
+                                                                  {
+            *menuOpen = false;
+            if (onResult)
+                onResult (result); }));
     }
 
     void chooseFiles (const ChooserRequest& request, std::unique_ptr<juce::FileChooser>& holder,
@@ -69,15 +112,45 @@ public:
             if (onResult)
                 onResult (results); });
     }
+
+private:
+    // Shows box modally, deleted by the framework once onClosed (which may be
+    // empty) has had its result. onClosed gets the box while it still exists,
+    // null when it was closed with its owner; it must not reach this object,
+    // which may be gone by then.
+    void open (juce::AlertWindow* box, std::function<void (juce::AlertWindow*, int)> onClosed)
+    {
+        openBoxes.erase (std::remove_if (openBoxes.begin(), openBoxes.end(), [] (const auto& b)
+                                         { return b == nullptr; }),
+                         openBoxes.end());
+
+        const juce::Component::SafePointer<juce::AlertWindow> safeBox (box);
+        openBoxes.push_back (safeBox);
+        box->setAlwaysOnTop (juce::juce_areThereAnyAlwaysOnTopWindows());
+        box->enterModalState (true, juce::ModalCallbackFunction::create ([safeBox, onClosed] (int result)
+                                                                         {
+            if (onClosed)
+                onClosed (safeBox.getComponent(), result); }),
+                              true);
+    }
+
+    juce::Component& owner;
+    std::vector<juce::Component::SafePointer<juce::AlertWindow>> openBoxes;
+    // Shared with the menu's callback, which may come after this object.
+    std::shared_ptr<bool> menuOpen = std::make_shared<bool> (false);
 };
 
 PresetManagerDialogs* installedDialogs = nullptr;
 } // namespace
 
-PresetManagerDialogs& getPresetManagerDialogs()
+std::unique_ptr<PresetManagerDialogs> makeFrameworkDialogs (juce::Component& owner)
 {
-    static FrameworkDialogs framework;
-    return installedDialogs != nullptr ? *installedDialogs : framework;
+    return std::make_unique<FrameworkDialogs> (owner);
+}
+
+PresetManagerDialogs* getInstalledPresetManagerDialogs() noexcept
+{
+    return installedDialogs;
 }
 
 void setPresetManagerDialogs (PresetManagerDialogs* dialogs)

@@ -3,12 +3,15 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 // Everything the preset manager asks or tells the user: message boxes, the
 // delete confirmation, the New Bank name dialog, the item menu and the import
 // and export file choosers. Each is asynchronous: the answer arrives later, on
 // the message thread, through the callback. By default the framework's own
-// windows ask; a test installs its own answers with setPresetManagerDialogs.
+// windows ask, each panel through its own set (makeFrameworkDialogs), which
+// closes with the panel; a test installs its own answers with
+// setPresetManagerDialogs.
 //
 // Message thread only.
 class PresetManagerDialogs
@@ -54,9 +57,16 @@ public:
                               std::function<void (const juce::Array<juce::File>&)> onResult) = 0;
 };
 
-// The dialogs in force: those set by setPresetManagerDialogs, else the
-// framework's windows.
-[[nodiscard]] PresetManagerDialogs& getPresetManagerDialogs();
+// The framework's own windows, asked on behalf of owner (the manager's panel,
+// which keeps the object). The boxes and the item menu are desktop windows of
+// their own: destroying the object closes every box and menu it opened that
+// is still open. The callback of one closed that way still arrives, later, as
+// a dismissal (0).
+[[nodiscard]] std::unique_ptr<PresetManagerDialogs> makeFrameworkDialogs (juce::Component& owner);
+
+// The dialogs set by setPresetManagerDialogs, else null (then each panel asks
+// through its own framework windows).
+[[nodiscard]] PresetManagerDialogs* getInstalledPresetManagerDialogs() noexcept;
 
 // Test seam: replaces the framework's windows by dialogs (null restores them).
 // The caller keeps the object alive while it is set.

@@ -43,7 +43,7 @@ void PresetManagerComponent::exportSelected()
 
     if (item == nullptr)
     {
-        getPresetManagerDialogs().showMessage (Icon::info, "Export", "Select a bank, folder or preset to export.");
+        getDialogs().showMessage (Icon::info, "Export", "Select a bank, folder or preset to export.");
         return;
     }
 
@@ -80,7 +80,7 @@ void PresetManagerComponent::exportItem (int kind, int bankIndex, int presetInde
             break;
     }
 
-    auto& dialogs = getPresetManagerDialogs();
+    auto& dialogs = getDialogs();
 
     if (record.presetIndices.isEmpty())
     {
@@ -120,15 +120,15 @@ void PresetManagerComponent::finishExport (const ExportRecord& record, const juc
     {
         if (bank->file == file)
         {
-            getPresetManagerDialogs().showMessage (Icon::warning, "Export failed",
-                                                   "\"" + file.getFileName() + "\" is a bank of the preset library.");
+            getDialogs().showMessage (Icon::warning, "Export failed",
+                                      "\"" + file.getFileName() + "\" is a bank of the preset library.");
             return;
         }
     }
 
     juce::String error;
     if (! store->exportPresets (record.bankIndex, record.presetIndices, record.stripPrefix, record.bankName, file, error))
-        getPresetManagerDialogs().showMessage (Icon::warning, "Export failed", error);
+        getDialogs().showMessage (Icon::warning, "Export failed", error);
 }
 
 //==============================================================================
@@ -143,8 +143,8 @@ void PresetManagerComponent::chooseImportFiles()
     request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectMultipleItems;
 
     juce::Component::SafePointer<PresetManagerComponent> safe (this);
-    getPresetManagerDialogs().chooseFiles (request, fileChooser, [safe] (const juce::Array<juce::File>& results)
-                                           {
+    getDialogs().chooseFiles (request, fileChooser, [safe] (const juce::Array<juce::File>& results)
+                              {
         if (safe != nullptr)
             safe->importBankFiles (results); });
 }
@@ -214,7 +214,7 @@ void PresetManagerComponent::importBankFiles (const juce::Array<juce::File>& fil
         summary += errors.joinIntoString ("\n");
     }
 
-    getPresetManagerDialogs().showMessage (errors.isEmpty() ? Icon::info : Icon::warning, "Import", summary);
+    getDialogs().showMessage (errors.isEmpty() ? Icon::info : Icon::warning, "Import", summary);
 }
 
 //==============================================================================
@@ -280,7 +280,7 @@ void PresetManagerComponent::confirmDeletion (const juce::String& title, const j
                                               std::function<bool (qel::SharedBanks&, juce::String&)> deleteFromStore)
 {
     juce::Component::SafePointer<PresetManagerComponent> safe (this);
-    getPresetManagerDialogs().askOkCancel (
+    getDialogs().askOkCancel (
         title, message, "Delete", "Cancel",
         [safe, deleteFromStore = std::move (deleteFromStore)] (int result)
         {

@@ -11,6 +11,8 @@
 #include "support/MouseEvents.h"
 #include "support/SampleBrowserTestAccess.h"
 
+#include "SkinArtwork.h"
+
 #include <cmath>
 
 namespace
@@ -561,7 +563,7 @@ TEST_F (BrowserWidget, LabelScrollsOnlyWhenWiderThanItsRoom)
     overflows.setText (text);
     EXPECT_TRUE (overflows.isScrolling());
 
-    // Drawn still from x 7, or scrolling from x 12.
+    // Drawn still from x 7, or scrolling from x 6.
     SampleBrowserWidget fitsBlank (5, 6, 7, fits.getWidth() - 56, 24, 24, 12, false);
     fitsBlank.setText ({});
     SampleBrowserWidget overflowsBlank (5, 6, 7, overflows.getWidth() - 56, 24, 24, 12, false);
@@ -570,8 +572,8 @@ TEST_F (BrowserWidget, LabelScrollsOnlyWhenWiderThanItsRoom)
     const auto movingInk = painttest::differenceBounds (painttest::render (overflows), painttest::render (overflowsBlank), { 0, 0, overflows.getWidth() - 56, 24 });
     EXPECT_GE (stillInk.getX(), 7);
     EXPECT_LE (stillInk.getX(), 8);
-    EXPECT_GE (movingInk.getX(), 12);
-    EXPECT_LE (movingInk.getX(), 13);
+    EXPECT_GE (movingInk.getX(), 6);
+    EXPECT_LE (movingInk.getX(), 7);
 }
 
 TEST_F (BrowserWidget, EmptyTextDrawsNothingAndStopsTheScroll)
@@ -610,15 +612,16 @@ TEST_F (BrowserWidget, LongLabelEasesOutAndBackInThreeHundredTicks)
     const auto atRest = painttest::render (widget);
     painttest::savePngIfAsked (atRest, "browser_scroll_0");
 
-    // At rest the text starts at x 12 and runs into the clip at x 194.
+    // At rest the text starts at x 6 and runs into the clip at x 179, short
+    // of the drop-down mark in the label's last 17 pixels.
     auto blank = productWidget();
     blank.setText ({});
     const auto blankImage = painttest::render (blank);
     const auto restInk = painttest::differenceBounds (atRest, blankImage, labelZone);
-    EXPECT_GE (restInk.getX(), 12);
-    EXPECT_LE (restInk.getX(), 13);
-    EXPECT_GE (restInk.getRight(), 190);
-    EXPECT_LE (restInk.getRight(), 194);
+    EXPECT_GE (restInk.getX(), 6);
+    EXPECT_LE (restInk.getX(), 7);
+    EXPECT_GE (restInk.getRight(), 175);
+    EXPECT_LE (restInk.getRight(), 179);
 
     int ticks = 0;
     for (const int at : { 1, 30, 75, 150, 225, 299, 300, 375 })
@@ -638,13 +641,13 @@ TEST_F (BrowserWidget, LongLabelEasesOutAndBackInThreeHundredTicks)
         painttest::savePngIfAsked (image, "browser_scroll_" + juce::String (at));
 
         // The picture is the one at rest moved left by whole pixels, inside
-        // the clip from x 2 to 194.
+        // the clip from x 2 to 179.
         const auto shift = static_cast<int> (widget.getScrollOffset());
         EXPECT_NEAR (shift, expected, 1.0) << at;
         int differences = 0;
         juce::String first;
         for (int y = 0; y < 24; ++y)
-            for (int x = 2; x + shift < 194; ++x)
+            for (int x = 2; x + shift < 179; ++x)
             {
                 if (! painttest::sameColour (image.getPixelAt (x, y), atRest.getPixelAt (x + shift, y), 2) && differences++ == 0)
                     first = juce::String (x) + ", " + juce::String (y);
@@ -653,17 +656,78 @@ TEST_F (BrowserWidget, LongLabelEasesOutAndBackInThreeHundredTicks)
 
         // Outside the clip only the background shows.
         for (int y = 0; y < 24; ++y)
-            for (const auto x : { 0, 1, 194, 195 })
+            for (const auto x : { 0, 1, 179, 185, 194, 195 })
                 EXPECT_TRUE (painttest::pixelIs (image, x, y, bgLeft)) << at;
     }
 
-    // Half way the end of the text is in view, 12 pixels from the label's end.
+    // Half way the end of the text is in view, whole, just inside the clip.
     auto halfWay = productWidget();
     halfWay.setText (text);
     SampleBrowserWidgetTestAccess::tick (halfWay, 150);
     const auto halfInk = painttest::differenceBounds (painttest::render (halfWay), blankImage, labelZone);
     EXPECT_LE (halfInk.getX(), 4); // cut by the clip
-    EXPECT_NEAR (halfInk.getRight(), 184, 2);
+    EXPECT_GE (halfInk.getRight(), 176);
+    EXPECT_LE (halfInk.getRight(), 179);
+
+    // Its last glyphs are the ones a label wide enough to hold the whole text
+    // still draws, moved by whole pixels: nothing of the end is cut.
+    const auto wideLabel = static_cast<int> (std::ceil (advanceWidth (text, 12.0f))) + 26;
+    SampleBrowserWidget wide (qel::skinBrowserBackground, qel::skinBrowserPrevious, qel::skinBrowserNext, wideLabel, 24, 24, 12, false);
+    SampleBrowserWidget wideBlank (qel::skinBrowserBackground, qel::skinBrowserPrevious, qel::skinBrowserNext, wideLabel, 24, 24, 12, false);
+    wide.setText (text);
+    wideBlank.setText ({});
+    ASSERT_FALSE (wide.isScrolling());
+    const auto wideImage = painttest::render (wide);
+    const auto halfImage = painttest::render (halfWay);
+    const auto wideInk = painttest::differenceBounds (wideImage, painttest::render (wideBlank), { 0, 0, wideLabel, 24 });
+    const auto shift = wideInk.getRight() - halfInk.getRight();
+    ASSERT_GT (shift, 40);
+    int cut = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 120; x < 179; ++x)
+            if (! painttest::sameColour (halfImage.getPixelAt (x, y), wideImage.getPixelAt (x + shift, y), 2))
+                ++cut;
+    EXPECT_EQ (cut, 0) << "the end of the text differs from the still drawing, moved by " << shift;
+}
+
+// On the label background the skin generator draws, a dark well with a
+// drop-down mark at its right end, a scrolling label never covers the mark.
+TEST_F (BrowserWidget, ScrollingLabelLeavesTheSkinsDropDownMarkFree)
+{
+    skintest::installSkinImage (qel::skinBrowserBackground, skinart::drawBrowserBackground (196, 24), 1);
+    auto blank = productWidget();
+    blank.setText ({});
+    const auto background = painttest::render (blank);
+
+    // The mark: the pixels of the well that are plainly lighter than it,
+    // inside the border and above the accent line.
+    juce::Rectangle<int> mark;
+    for (int y = 3; y < 21; ++y)
+        for (int x = 3; x < 193; ++x)
+            if (background.getPixelAt (x, y).getBrightness() > 0.3f)
+                mark = mark.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : mark.getUnion ({ x, y, 1, 1 });
+    ASSERT_FALSE (mark.isEmpty()) << "the artwork has no drop-down mark";
+    ASSERT_GE (mark.getX(), 196 - 17) << "the artwork's mark lies where a label is drawn: " << mark.toString();
+
+    // Through a whole cycle of the scroll, end included, the label's last 17
+    // pixels show the background alone, and the text reaches close to them.
+    const juce::String text ("Factory/Drums/Parallel Snare Crush With Long Release");
+    auto widget = productWidget();
+    widget.setText (text);
+    ASSERT_TRUE (widget.isScrolling());
+    int rightmost = 0;
+    for (int at = 0; at <= 300; ++at)
+    {
+        if (at > 0)
+            SampleBrowserWidgetTestAccess::tick (widget);
+        const auto image = painttest::render (widget);
+        const auto overMark = painttest::differenceBounds (image, background, { 196 - 17, 0, 17, 24 });
+        ASSERT_TRUE (overMark.isEmpty()) << "after " << at << " ticks the label draws at " << overMark.toString();
+        if (at == 150)
+            painttest::savePngIfAsked (image, "browser_scroll_end_on_skin");
+        rightmost = juce::jmax (rightmost, painttest::differenceBounds (image, background, { 0, 0, 196 - 17, 24 }).getRight());
+    }
+    EXPECT_GE (rightmost, 196 - 20);
 }
 
 TEST_F (BrowserWidget, SetTextRestartsTheScrollEvenForTheSameText)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 using hostfolder::HostUserFolder;
@@ -337,6 +339,224 @@ TEST (HostEditorWindow, NextButtonClickedOnScreenStepsToTheNextPreset)
     EXPECT_LE (secondOnAfter, area / 50) << "see " << after.getFullPathName();
     EXPECT_GT (secondOnBefore, firstOnBefore + 20) << "the two names paint too alike to tell apart";
     EXPECT_GT (firstOnAfter, secondOnAfter + 20) << "the label did not change; see " << after.getFullPathName();
+}
+
+namespace
+{
+// The factory banks the bundle ships, in the order the store scans them (full
+// paths, ignoring case), and the presets a bank lists in its meta entry.
+juce::Array<juce::File> bundledFactoryBanks()
+{
+    juce::Array<juce::File> banks;
+    juce::File (HostProcess::getBundle()).getChildFile ("Contents/Resources/Presets").findChildFiles (banks, juce::File::findFiles, false, "*.qel");
+    std::sort (banks.begin(), banks.end(), [] (const juce::File& a, const juce::File& b)
+               { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
+    return banks;
+}
+
+// The width of a line of text laid out in font, as the selector measures it.
+float lineWidth (const juce::Font& font, const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    return glyphs.getBoundingBox (0, -1, true).getWidth();
+}
+
+juce::StringArray bankPresetNames (const juce::File& bankFile)
+{
+    ResourceFile container;
+    juce::String error;
+    juce::StringArray names;
+    if (! container.open (bankFile, error))
+        return names;
+
+    const auto meta = container.readEntry ("__PRESET_META__", {});
+    const auto json = juce::JSON::parse (juce::String::fromUTF8 (static_cast<const char*> (meta.getData()), (int) meta.getSize()));
+    if (const auto* list = json["preset_names"].getArray())
+        for (const auto& name : *list)
+            names.add (name.toString());
+    return names;
+}
+
+// The selector's label with a long name at the end of its scroll, as the
+// plug-in is to paint it: the skin's background scaled into the 196 x 24
+// label zone, and the name in the skin's typeface, 12 pixels, moved left by
+// the whole pixels of its overflow (its width beyond the 172 pixels a still
+// label has) from x 6, inside the clip x 2 .. 179 that keeps the label's last
+// 17 pixels, where the background has its drop-down mark, free. Invalid when
+// the skin cannot be read.
+juce::Image expectedLabelAtScrollEnd (const juce::String& text)
+{
+    const auto file = juce::File (HostProcess::getBundle()).getChildFile ("Contents/Resources/GUI.qel");
+    ResourceFile container;
+    juce::String error;
+    if (! container.open (file, error))
+        return {};
+
+    const auto background = container.loadImage ("sample_browser_bg");
+    const auto fontData = container.readEntry ("jupiterc_font", {});
+    const auto typeface = juce::Typeface::createSystemTypefaceFor (fontData.getData(), fontData.getSize());
+    if (! background.isValid() || typeface == nullptr)
+        return {};
+
+    const auto font = juce::Font (typeface).withHeight (12.0f);
+    const auto width = lineWidth (font, text);
+    juce::Image image (juce::Image::ARGB, 196, 24, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.drawImage (background, 0, 0, 196, 24, 0, 0, background.getWidth(), background.getHeight());
+    g.reduceClipRegion (2, 0, 177, 24);
+    g.setFont (font);
+    g.setColour (juce::Colour (0xffe05818u));
+    g.drawText (text, juce::Rectangle<float> (6.0f - std::floor (width - 172.0f), 0.0f, std::floor (width) + 10.0f, 24.0f), juce::Justification::centredLeft, false);
+    return image;
+}
+
+// A long preset name whose overflow lies well inside a whole pixel, so that
+// the end of the scroll shows one picture for a good part of a second (the
+// scroll eases in and out there), in the skin's typeface; empty when the skin
+// cannot be read.
+juce::String longNameWithSteadyScrollEnd()
+{
+    const auto file = juce::File (HostProcess::getBundle()).getChildFile ("Contents/Resources/GUI.qel");
+    ResourceFile container;
+    juce::String error;
+    if (! container.open (file, error))
+        return {};
+
+    const auto fontData = container.readEntry ("jupiterc_font", {});
+    const auto typeface = juce::Typeface::createSystemTypefaceFor (fontData.getData(), fontData.getSize());
+    if (typeface == nullptr)
+        return {};
+
+    const auto font = juce::Font (typeface).withHeight (12.0f);
+    for (juce::juce_wchar letter = 'A'; letter <= 'Z'; ++letter)
+    {
+        const auto name = juce::String ("Parallel Snare Crush With Long Release ") + juce::String::charToString (letter);
+        const auto overflow = lineWidth (font, name) - 172.0f;
+        const auto fraction = overflow - std::floor (overflow);
+        if (overflow > 20.0f && fraction > 0.35f && fraction < 0.9f)
+            return name;
+    }
+    return {};
+}
+} // namespace
+
+TEST (HostEditorWindow, LongPresetNameScrollsToItsEndShortOfTheSelectorsArrow)
+{
+    juce::StringArray wrapper;
+    juce::StringArray arguments;
+#if ! JUCE_WINDOWS
+    juce::String missing;
+    wrapper = xServerWrapper (false, missing);
+    if (wrapper.isEmpty())
+        GTEST_SKIP() << missing;
+#endif
+
+    const auto name = longNameWithSteadyScrollEnd();
+    ASSERT_TRUE (name.isNotEmpty()) << "no candidate name ends its scroll well inside a pixel in the skin's typeface";
+
+    // The long name is the only preset of the only user bank, which the
+    // library lists after every factory preset. (Under Wine the folder is the
+    // test prefix's, which this test, running alone, may empty.)
+    HostUserFolder user;
+    for (const auto& bankFile : user.get().findChildFiles (juce::File::findFiles, false, "*.qel"))
+        bankFile.deleteFile();
+    user.writeBank ("long-name-test.qel", "Long Names", { { "Drums/" + name, "-18" } });
+    int program = 0;
+    for (const auto& bank : bundledFactoryBanks())
+        program += bankPresetNames (bank).size();
+
+    const auto expected = expectedLabelAtScrollEnd (name);
+    const auto blank = expectedLabel ({});
+    ASSERT_TRUE (expected.isValid() && blank.isValid());
+    const auto expectedPng = HostProcess::getOutputFolder().getChildFile ("selector-scroll-end-expected.png");
+    const auto shotPng = HostProcess::getOutputFolder().getChildFile ("editor-window-scroll-end.png");
+    shotPng.deleteFile();
+    {
+        expectedPng.deleteFile();
+        juce::FileOutputStream stream (expectedPng);
+        ASSERT_TRUE (stream.openedOk() && juce::PNGImageFormat().writeImageToStream (expected, stream));
+    }
+
+    // The label lies at (416, 12) in the editor. The host grabs the window
+    // until the label shows the end of the name, which it does once every
+    // scroll cycle of about nine seconds.
+    arguments.addArray ({ "--program", juce::String (program), "--screenshot", shotPng.getFullPathName(), "--await-picture",
+                          expectedPng.getFullPathName(), "--await-at", "416,12" });
+    const auto run = HostProcess::run ("editor", arguments, wrapper);
+    ASSERT_TRUE (HostProcess::succeeded (run));
+    EXPECT_TRUE ((bool) run.json["awaited"]["matched"]) << "the label never showed the end of \"" << name << "\" as "
+                                                        << expectedPng.getFullPathName() << "; last grab "
+                                                        << shotPng.getFullPathName() << ", " << run.describe();
+
+    // In that grab the label's last 17 pixels, the drop-down mark among them,
+    // show the background alone.
+    const auto shot = juce::ImageFileFormat::loadFrom (shotPng);
+    ASSERT_TRUE (shot.isValid()) << shotPng.getFullPathName();
+    const juce::Rectangle<int> markArea (416 + 179, 12, 17, 24);
+    EXPECT_EQ (countDifferences (shot, markArea, blank.getClippedImage ({ 179, 0, 17, 24 }), 24), 0)
+        << "the label draws over the drop-down mark; see " << shotPng.getFullPathName();
+}
+
+TEST (HostEditorWindow, ClosingTheEditorClosesTheManagersDeleteBoxAndDeletesNothing)
+{
+    juce::StringArray wrapper;
+#if ! JUCE_WINDOWS
+    juce::String missing;
+    wrapper = xServerWrapper (true, missing);
+    if (wrapper.isEmpty())
+        GTEST_SKIP() << missing;
+#endif
+
+    // One user bank of two presets, listed after the factory banks. (Under
+    // Wine the folder is the test prefix's, which this test, running alone,
+    // may empty.)
+    HostUserFolder user;
+    for (const auto& bankFile : user.get().findChildFiles (juce::File::findFiles, false, "*.qel"))
+        bankFile.deleteFile();
+    user.writeBank ("close-test.qel", "Close Test", { { "Kept One", "-12" }, { "Kept Two", "-30" } });
+    const auto bankFile = user.get().getChildFile ("close-test.qel");
+    juce::MemoryBlock before;
+    ASSERT_TRUE (bankFile.loadFileAsData (before)) << bankFile.getFullPathName();
+
+    // Editor: the "P" button at (684, 24). Manager (560 x 600): the tree from
+    // (6, 35) in rows of 20 pixels, every row open at first, the open/close
+    // marks of the banks in its first 16 pixels; "Delete" at (463, 551, 89, 26).
+    // Each factory bank is closed in turn (the next one then takes the first
+    // free row), the user bank's first preset selected and "Delete" clicked.
+    const auto factoryCount = bundledFactoryBanks().size();
+    juce::StringArray arguments { "--click", "684,24" };
+    for (int i = 0; i < factoryCount; ++i)
+        arguments.addArray ({ "--manager-click", "14," + juce::String (35 + 20 * i + 10) });
+    arguments.addArray ({ "--manager-click", "120," + juce::String (35 + 20 * (factoryCount + 1) + 10), "--manager-click",
+                          "507,564", "--box-title", "Delete Preset" });
+
+    const auto run = HostProcess::run ("manager-close", arguments, wrapper);
+    ASSERT_TRUE (run.started && run.exitCode == 0 && (bool) run.json["ok"]) << run.describe();
+
+    // The host's framework reports one fault of its own at exit, natively,
+    // after an editor was closed while it ran: its run loop for the plug-in
+    // drops a file descriptor when the editor goes, the descriptor's callback,
+    // already collected in that pass of the event loop, makes its entry again,
+    // and the instance's destructor then unregisters it a second time. Any
+    // other report fails the test.
+    auto assertions = run.assertions;
+    assertions.removeString ("JUCE Assertion failure in juce_linux_Messaging.cpp:165");
+    EXPECT_TRUE (assertions.isEmpty()) << assertions.joinIntoString ("\n");
+
+    // The box was on screen, the host closed the editor and kept running, and
+    // the box and the manager window left the screen with the editor.
+    EXPECT_TRUE (run.json["box"].isObject()) << run.describe();
+    EXPECT_TRUE ((bool) run.json["editorClosed"]) << run.describe();
+    EXPECT_TRUE ((bool) run.json["instanceAlive"]) << run.describe();
+    EXPECT_TRUE ((bool) run.json["boxGone"]) << "the delete box stayed on screen after the editor closed; " << run.describe();
+    EXPECT_TRUE ((bool) run.json["managerGone"]) << run.describe();
+
+    // Nothing was deleted: the bank file is byte for byte the one written.
+    juce::MemoryBlock after;
+    ASSERT_TRUE (bankFile.loadFileAsData (after)) << bankFile.getFullPathName();
+    EXPECT_TRUE (after == before) << "the bank file changed";
+    EXPECT_EQ (bankPresetNames (bankFile), juce::StringArray ({ "Kept One", "Kept Two" }));
 }
 
 namespace

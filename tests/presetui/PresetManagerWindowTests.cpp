@@ -5,6 +5,10 @@
 #include "presetui/PresetBar.h"
 #include "presetui/PresetManagerWindow.h"
 
+#include <algorithm>
+#include <set>
+#include <vector>
+
 #if JUCE_LINUX
 #include <dlfcn.h>
 #endif
@@ -118,4 +122,72 @@ TEST_F (ManagerTest, PresetBarOpensOneManagerWindowAndIsRefreshedByIt)
     juce::Component::SafePointer<juce::Component> gone (window);
     bar.reset();
     EXPECT_EQ (gone.getComponent(), nullptr);
+}
+
+// The framework's own boxes and the item menu are desktop windows of their
+// own. Those the manager of a preset bar opened go with the bar, as when the
+// editor that holds it closes, and the answers that arrive afterwards (the
+// framework reports a closed box as dismissed) change nothing on disk.
+TEST_F (ManagerTest, BoxesAndMenuTheManagerOpenedCloseWithTheBar)
+{
+    ignoreXErrors();
+    setPresetManagerDialogs (nullptr);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (PresetManagerComponent&)> open;
+    };
+    const Case cases[] = {
+        { "delete confirmation", [] (PresetManagerComponent& p)
+          { p.confirmDeletePreset (1, 0, "Init"); } },
+        { "delete bank confirmation", [] (PresetManagerComponent& p)
+          { p.confirmDeleteBank (2, "Second"); } },
+        { "message box", [] (PresetManagerComponent& p)
+          { p.showManagerError ("Something went wrong"); } },
+        { "New Bank dialog", [] (PresetManagerComponent& p)
+          { p.showNewBankDialog(); } },
+        { "item menu", [] (PresetManagerComponent& p)
+          { p.showItemMenu (p.findBankItem (p.tree.getRootItem(), 1)); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto files = snapshotOf (user.get());
+        auto bar = std::make_unique<qel::PresetBar> (*processor);
+        auto selector = bar->createSelector();
+        bar->openPresetManager();
+        auto* window = bar->getManagerWindow();
+        ASSERT_NE (window, nullptr);
+        settle();
+
+        std::set<juce::Component*> before;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            before.insert (desktop.getComponent (i));
+
+        c.open (*window->getPanel());
+        settle();
+
+        std::vector<juce::Component::SafePointer<juce::Component>> opened;
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* component = desktop.getComponent (i); before.count (component) == 0 && component->isShowing())
+                opened.emplace_back (component);
+        ASSERT_FALSE (opened.empty()) << "nothing appeared on the desktop";
+
+        bar.reset();
+        selector.reset();
+        EXPECT_TRUE (testsupport::waitFor ([&opened]
+                                           { return std::all_of (opened.begin(), opened.end(), [] (const auto& w)
+                                                                 { return w == nullptr || ! w->isShowing(); }); }))
+            << "a window stayed on the desktop after the manager went";
+        settle();
+
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+        EXPECT_TRUE (snapshotOf (user.get()) == files) << "a bank file changed";
+        EXPECT_EQ (store().banks.size(), 3);
+    }
+
+    setPresetManagerDialogs (&dialogs);
 }

@@ -1,6 +1,7 @@
 // The console VST3 test host: a JUCE application (JUCE's windows need its
 // message loop) that loads a .vst3 bundle by path and runs one command.
 #include "tools/host/HostCommands.h"
+#include "tools/host/ManagerCloseRun.h"
 #include "tools/host/ManagerRun.h"
 #include "tools/host/HostOptions.h"
 #include "tools/host/ProgramCycle.h"
@@ -51,9 +52,11 @@ public:
             return finish (0);
         }
 
-        if (options.command == "editor" || options.command == "manager")
+        if (options.command == "editor" || options.command == "manager" || options.command == "manager-close")
         {
-            const auto start = options.command == "manager" ? startManagerRun : HostCommands::startEditor;
+            const auto start = options.command == "manager"         ? startManagerRun
+                               : options.command == "manager-close" ? startManagerCloseRun
+                                                                    : HostCommands::startEditor;
             editorRun = start (options, [this] (const juce::var& result, int code)
                                {
                                                        // The window and the instance stay until

@@ -681,7 +681,8 @@ private:
     {
         opening,
         awaitingChange,
-        settling
+        settling,
+        awaitingPicture
     };
 
     // How long the plug-in may take to answer the click, and its window to
@@ -692,6 +693,9 @@ private:
     void timerCallback() override
     {
         stopTimer();
+
+        if (stage == Stage::awaitingPicture || (stage == Stage::opening && options.awaitPicture != juce::File()))
+            return awaitPicture();
 
         if (stage == Stage::opening)
         {
@@ -735,6 +739,54 @@ private:
         }
 
         startTimer (100);
+    }
+
+    // Grabs the window until the area at --await-at shows the picture
+    // --await-picture: a label that moves on a timer is caught at the moment
+    // it looks as expected, or the run reports that it never did. A grab
+    // matches when at most one pixel in fifty has a channel more than 24 away.
+    void awaitPicture()
+    {
+        if (stage != Stage::awaitingPicture)
+        {
+            stage = Stage::awaitingPicture;
+            deadline = juce::Time::getMillisecondCounter() + pictureTimeoutMs;
+            awaitedImage = juce::ImageFileFormat::loadFrom (options.awaitPicture);
+
+            if (! awaitedImage.isValid())
+                return finishWithError ("The picture to wait for is no image: " + options.awaitPicture.getFullPathName());
+        }
+
+        juce::String method, error;
+        window->redrawNow();
+
+        if (! window->saveScreenshot (options.screenshot, method, error))
+            return finishWithError (error);
+
+        ++pictureGrabs;
+        const auto shot = juce::ImageFileFormat::loadFrom (options.screenshot);
+        const auto area = juce::Rectangle<int> (options.awaitX, options.awaitY, awaitedImage.getWidth(), awaitedImage.getHeight());
+        auto differences = 0;
+
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const auto a = shot.getPixelAt (area.getX() + x, area.getY() + y);
+                const auto b = awaitedImage.getPixelAt (x, y);
+                if (std::abs (a.getRed() - b.getRed()) > 24 || std::abs (a.getGreen() - b.getGreen()) > 24 || std::abs (a.getBlue() - b.getBlue()) > 24)
+                    ++differences;
+            }
+
+        const auto matched = shot.getBounds().contains (area) && differences * 50 <= area.getWidth() * area.getHeight();
+
+        if (! matched && juce::Time::getMillisecondCounter() < deadline)
+        {
+            startTimer (50);
+            return;
+        }
+
+        pictureMatched = matched;
+        finish (matched ? "the awaited picture was shown" : "the awaited picture was not shown");
     }
 
     void clickOnce()
@@ -836,6 +888,14 @@ private:
             clickInfo->setProperty ("windowChanged", windowChanged);
             object->setProperty ("click", clickInfo);
         }
+        else if (stage == Stage::awaitingPicture)
+        {
+            auto* awaited = new juce::DynamicObject();
+            awaited->setProperty ("matched", pictureMatched);
+            awaited->setProperty ("grabs", pictureGrabs);
+            object->setProperty ("awaited", awaited);
+            object->setProperty ("screenshot", describeShot (options.screenshot, "awaited grab"));
+        }
         else if (options.screenshot != juce::File())
         {
             juce::String method, error;
@@ -895,6 +955,13 @@ private:
     juce::String clickMethod;
     bool parametersChanged = false;
     bool windowChanged = false;
+
+    // Bounds a wait for a picture that never comes; a label's scroll cycle
+    // lasts about nine seconds.
+    static constexpr juce::uint32 pictureTimeoutMs = 60000;
+    juce::Image awaitedImage;
+    int pictureGrabs = 0;
+    bool pictureMatched = false;
 };
 } // namespace
 

@@ -25,7 +25,7 @@ juce::File resolvePath (const juce::String& text)
 
 const juce::StringArray& getCommands()
 {
-    static const juce::StringArray commands { "play", "identity", "parameters", "layouts", "render", "state", "programs", "cycle-programs", "editor", "manager" };
+    static const juce::StringArray commands { "play", "identity", "parameters", "layouts", "render", "state", "programs", "cycle-programs", "editor", "manager", "manager-close" };
     return commands;
 }
 } // namespace
@@ -61,7 +61,8 @@ bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error
                                                "--settle-ms", "--set", "--set-normalised", "--values",
                                                "--program", "--program-from", "--click", "--screenshot-after",
                                                "--manager-screenshot", "--manager-screenshot-after", "--manager-load",
-                                               "--manager-field", "--manager-save", "--manager-type", "--manager-wait-file" };
+                                               "--manager-field", "--manager-save", "--manager-type", "--manager-wait-file",
+                                               "--manager-click", "--box-title", "--await-picture", "--await-at" };
 
         if (! known.contains (option))
         {
@@ -109,7 +110,24 @@ bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error
             managerText = value;
         else if (option == "--manager-wait-file")
             managerWaitFile = file();
-        else if (option == "--manager-load" || option == "--manager-field" || option == "--manager-save")
+        else if (option == "--await-picture")
+            awaitPicture = file();
+        else if (option == "--await-at")
+        {
+            const auto parts = juce::StringArray::fromTokens (value, ",", "");
+
+            if (parts.size() != 2 || ! parts[0].trim().containsOnly ("0123456789") || ! parts[1].trim().containsOnly ("0123456789") || parts[0].trim().isEmpty() || parts[1].trim().isEmpty())
+            {
+                error = "The option \"--await-at\" needs a point x,y in editor pixels, not \"" + value + "\"";
+                return false;
+            }
+
+            awaitX = parts[0].trim().getIntValue();
+            awaitY = parts[1].trim().getIntValue();
+        }
+        else if (option == "--box-title")
+            boxTitle = value;
+        else if (option == "--manager-load" || option == "--manager-field" || option == "--manager-save" || option == "--manager-click")
         {
             const auto parts = juce::StringArray::fromTokens (value, ",", "");
 
@@ -120,8 +138,11 @@ bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error
             }
 
             const WindowPoint point { parts[0].trim().getIntValue(), parts[1].trim().getIntValue() };
-            (option == "--manager-load" ? managerLoad : option == "--manager-field" ? managerField
-                                                                                    : managerSave) = point;
+            if (option == "--manager-click")
+                managerClicks.push_back (point);
+            else
+                (option == "--manager-load" ? managerLoad : option == "--manager-field" ? managerField
+                                                                                        : managerSave) = point;
         }
         else if (option == "--click")
         {
@@ -239,7 +260,19 @@ bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error
         return false;
     }
 
-    if (command != "manager" && clickGiven && (screenshot == juce::File() || screenshotAfter == juce::File()))
+    if (awaitPicture != juce::File() && (command != "editor" || screenshot == juce::File() || clickGiven))
+    {
+        error = "The option \"--await-picture\" belongs to the editor command, with --screenshot and without --click";
+        return false;
+    }
+
+    if (command == "manager-close" && (! clickGiven || managerClicks.empty() || boxTitle.isEmpty()))
+    {
+        error = "The manager-close command needs --click, --manager-click and --box-title";
+        return false;
+    }
+
+    if (command != "manager" && command != "manager-close" && clickGiven && (screenshot == juce::File() || screenshotAfter == juce::File()))
     {
         error = "The option \"--click\" needs --screenshot and --screenshot-after";
         return false;
@@ -267,10 +300,13 @@ juce::String HostOptions::getUsage()
            "  quillmar_host cycle-programs --plugin <bundle.vst3>\n"
            "  quillmar_host editor     --plugin <bundle.vst3> [--seconds s] [--screenshot out.png]\n"
            "                           [--program n] [--click x,y --screenshot-after after.png]\n"
+           "                           [--await-picture p.png --await-at x,y]\n"
            "  quillmar_host manager    --plugin <bundle.vst3> --click x,y [--screenshot editor.png]\n"
            "                           --manager-screenshot m.png --manager-screenshot-after m2.png\n"
            "                           [--manager-load x,y] [--manager-field x,y --manager-type text] [--manager-save x,y]\n"
            "                           [--manager-wait-file bank.qel]\n"
+           "  quillmar_host manager-close --plugin <bundle.vst3> --click x,y --manager-click x,y [--manager-click x,y]...\n"
+           "                           --box-title title\n"
            "Render options:\n"
            "  --signal burst|sine|silence   built-in signal (default burst: quiet and loud 1 kHz sine)\n"
            "  --level dBFS  --quiet-level dBFS  --frequency Hz  --seconds s\n"

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 // The test host's command line, parsed once at start-up:
 //
 //   quillmar_host [play] --plugin <bundle> [--input in.wav] [--output out.wav] [render options]
@@ -14,6 +16,7 @@
 //   quillmar_host cycle-programs --plugin <bundle>
 //   quillmar_host editor     --plugin <bundle> [--seconds s] [--screenshot out.png]
 //                            [--program n] [--click x,y --screenshot-after after.png]
+//                            [--await-picture p.png --await-at x,y]
 //
 // Render options: --signal burst|sine|silence, --level <dBFS>, --quiet-level <dBFS>,
 // --frequency <Hz>, --seconds <s>, --sample-rate <Hz>, --block-size <n>,
@@ -25,12 +28,21 @@
 // point x,y after the first screenshot, then waits for the plug-in's
 // parameters to change and grabs the window again once it has settled.
 //
+// --await-picture p.png --await-at x,y (with --screenshot, instead of --click)
+// grabs the window into the screenshot until the editor shows p.png with its
+// top-left corner at x,y, or a minute has passed; "awaited" tells which.
+//
 // The manager command clicks the editor point --click (the button that opens
 // the preset manager), then drives the manager window: --manager-load x,y is
 // double-clicked, --manager-field x,y clicked and --manager-type typed into
 // it, --manager-save x,y clicked; --manager-screenshot and
 // --manager-screenshot-after grab the window before and after;
 // --manager-wait-file names a file the save rewrites, which the host waits for.
+//
+// The manager-close command opens the manager the same way, sends the
+// --manager-click points in order, waits for a window titled --box-title,
+// then closes the editor while the host keeps running and reports which of
+// the box and the manager window are still on screen.
 //
 // "play" (the default) prints a report for people; every other command prints
 // one JSON object on stdout, with "ok" false and an "error" text on failure.
@@ -54,6 +66,14 @@ struct HostOptions final
     WindowPoint managerLoad, managerField, managerSave;
     juce::String managerText;
     juce::File managerWaitFile; // after the save click, wait for this file to be rewritten
+    // The editor command's wait for a picture: the image, and where its
+    // top-left corner lies in the editor.
+    juce::File awaitPicture;
+    int awaitX = 0, awaitY = 0;
+    // The manager-close command (see ManagerCloseRun.h): clicks in the manager
+    // window, in order, and the title of the box the last one opens.
+    std::vector<WindowPoint> managerClicks;
+    juce::String boxTitle;
     juce::String signal = "burst";
     juce::String layout = "stereo";
     float levelDb = -6.0f;

@@ -201,6 +201,14 @@ bool PluginEditorWindow::saveScreenshot (const juce::File& png, juce::String& me
 #endif
 }
 
+void PluginEditorWindow::redrawNow()
+{
+#if JUCE_WINDOWS
+    if (auto* handle = static_cast<HWND> (getWindowHandle()))
+        RedrawWindow (handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+#endif
+}
+
 bool PluginEditorWindow::sendClick (juce::Point<int> editorPoint, juce::String& method, juce::String& error)
 {
     if (editor == nullptr || ! isOnDesktop())

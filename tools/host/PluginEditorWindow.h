@@ -31,6 +31,13 @@ public:
     // Returns false with a message when nothing could be saved.
     [[nodiscard]] bool saveScreenshot (const juce::File& png, juce::String& method, juce::String& error);
 
+    // Makes the window, the plug-in's own child window included, paint what
+    // it holds now. Under Wine the framework's Windows windows repaint on
+    // vertical blanks, which Wine on a virtual X server never reports, so a
+    // plug-in that animates shows nothing new until it is redrawn; on X11 the
+    // plug-in paints by itself, and this does nothing.
+    void redrawNow();
+
     // Sends a real left click (press and release) at a point of the editor,
     // in editor pixels, through the X server with xdotool (natively, and
     // under Wine), so that it reaches the plug-in's own window as a user's

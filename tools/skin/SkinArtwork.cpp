@@ -378,7 +378,8 @@ juce::Image drawBrowserBackground (int width, int height)
     g.setColour (juce::Colour (0xff2c3038));
     g.drawRoundedRectangle (area.reduced (0.5f), 4.0f, 1.0f);
 
-    // A small menu mark at the right end of the label.
+    // A small menu mark at the right end of the label, in the last 17 pixels,
+    // which the selector keeps free of its text, still or scrolling.
     juce::Path mark;
     const auto mx = area.getRight() - 12.0f;
     const auto my = area.getCentreY();
