@@ -5,6 +5,8 @@
 #include "container/ResourceWriter.h"
 #include "presets/SharedBanks.h"
 
+#include <string>
+
 namespace qel
 {
 namespace
@@ -45,6 +47,71 @@ bool nestsWithin (const char* text, size_t size, int maxDepth)
 
     return true;
 }
+
+// The value of four hexadecimal digits, or -1.
+int hexQuad (const char* digits)
+{
+    int value = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) digits[i]);
+        if (digit < 0)
+            return -1;
+        value = (value << 4) | digit;
+    }
+    return value;
+}
+
+// JSON spells a character above U+FFFF as two \u escapes, a surrogate pair,
+// and so does the framework's writer; but its parser turns every \u escape
+// into a character of its own, so such a name would come back as two lone
+// surrogates: other bytes, another name. Every pair of escapes inside a string
+// is therefore replaced by the UTF-8 bytes of the one character it stands for
+// before the text is parsed; everything else stays byte for byte, an escaped
+// backslash included, so "\\ud83c" remains the text it spells.
+std::string joinEscapedSurrogatePairs (const char* text, size_t size)
+{
+    std::string joined;
+    joined.reserve (size);
+    bool inString = false;
+
+    for (size_t i = 0; i < size; ++i)
+    {
+        const auto c = text[i];
+
+        if (! inString || c != '\\')
+        {
+            if (c == '"')
+                inString = ! inString;
+            joined += c;
+            continue;
+        }
+
+        // "\uD8xx\uDCxx": twelve bytes from here.
+        if (size - i >= 12 && text[i + 1] == 'u' && text[i + 6] == '\\' && text[i + 7] == 'u')
+        {
+            const auto high = hexQuad (text + i + 2);
+            const auto low = hexQuad (text + i + 8);
+            if (high >= 0xd800 && high <= 0xdbff && low >= 0xdc00 && low <= 0xdfff)
+            {
+                const auto code = (juce::uint32) (0x10000 + ((high - 0xd800) << 10) + (low - 0xdc00));
+                joined += (char) (0xf0 | (code >> 18));
+                joined += (char) (0x80 | ((code >> 12) & 0x3f));
+                joined += (char) (0x80 | ((code >> 6) & 0x3f));
+                joined += (char) (0x80 | (code & 0x3f));
+                i += 11;
+                continue;
+            }
+        }
+
+        // Any other escape: the backslash and the character it escapes.
+        joined += c;
+        if (i + 1 < size)
+            joined += text[++i];
+    }
+
+    return joined;
+}
 } // namespace
 
 juce::String presetEntryName (int index)
@@ -79,8 +146,9 @@ juce::var parseBankJson (const juce::MemoryBlock& data)
     if (size == 0 || size > (size_t) std::numeric_limits<int>::max() || ! juce::CharPointer_UTF8::isValidString (text, (int) size) || ! nestsWithin (text, size, BankFormat::maxJsonDepth))
         return {};
 
+    const auto joined = joinEscapedSurrogatePairs (text, size);
     juce::var parsed;
-    if (juce::JSON::parse (juce::String::fromUTF8 (text, (int) size), parsed).failed())
+    if (juce::JSON::parse (juce::String::fromUTF8 (joined.data(), (int) joined.size()), parsed).failed())
         return {};
     return parsed;
 }
