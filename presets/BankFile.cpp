@@ -5,7 +5,11 @@
 #include "container/ResourceWriter.h"
 #include "presets/SharedBanks.h"
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace qel
 {
@@ -112,6 +116,56 @@ std::string joinEscapedSurrogatePairs (const char* text, size_t size)
 
     return joined;
 }
+
+// The values as texts, each kept where it first occurs and dropped where it
+// occurs again. A bank may list any number of folders, so this must not
+// compare every name with every other: the positions are sorted instead, by
+// the name's hash and then its bytes (n log n comparisons however the names
+// were chosen, where a hash table could be made quadratic by names crafted to
+// collide; the hash only makes most comparisons cheap), and in each run of
+// equal names the first position is the one kept.
+juce::StringArray withoutDuplicates (const juce::Array<juce::var>& values)
+{
+    const auto count = (size_t) values.size();
+    std::vector<juce::String> texts;
+    texts.reserve (count);
+    for (const auto& value : values)
+        texts.push_back (value.toString());
+
+    // Equal texts are equal UTF-8 bytes, so the bytes are what is compared.
+    struct Key
+    {
+        size_t hash;
+        std::string_view bytes;
+        size_t position;
+    };
+    std::vector<Key> keys;
+    keys.reserve (count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const std::string_view bytes (texts[i].toRawUTF8(), texts[i].getNumBytesAsUTF8());
+        keys.push_back ({ std::hash<std::string_view>() (bytes), bytes, i });
+    }
+
+    std::sort (keys.begin(), keys.end(), [] (const Key& a, const Key& b)
+               {
+                   if (a.hash != b.hash)
+                       return a.hash < b.hash;
+                   if (a.bytes != b.bytes)
+                       return a.bytes < b.bytes;
+                   return a.position < b.position; });
+
+    std::vector<bool> kept (count, false);
+    for (size_t i = 0; i < count; ++i)
+        kept[keys[i].position] = i == 0 || keys[i].hash != keys[i - 1].hash || keys[i].bytes != keys[i - 1].bytes;
+
+    juce::StringArray unique;
+    unique.ensureStorageAllocated ((int) std::count (kept.begin(), kept.end(), true));
+    for (size_t i = 0; i < count; ++i)
+        if (kept[i])
+            unique.add (texts[i]);
+    return unique;
+}
 } // namespace
 
 juce::String presetEntryName (int index)
@@ -182,8 +236,7 @@ void loadBankIndex (const juce::var& meta, Bank& bank)
     }
 
     if (const auto* folders = meta["folder_names"].getArray())
-        for (const auto& folder : *folders)
-            bank.folders.addIfNotAlreadyThere (folder.toString());
+        bank.folders = withoutDuplicates (*folders);
 }
 
 //==============================================================================

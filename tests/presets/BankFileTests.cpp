@@ -46,6 +46,8 @@ TEST (LoadBankIndex, MetaObjectsGiveTheirLists)
         { R"({"preset_names": "A"})", {}, {} },
         { R"({"version": 1})", {}, {} },
         { R"({"preset_names": ["A", "A"], "folder_names": ["X", "X", "Y", "x"]})", { "A", "A" }, { "X", "Y", "x" } },
+        // Each folder stays where it first occurs; its own kind of text counts.
+        { R"({"folder_names": ["b", "a", "b", "", "c/d", "a", "", "7", 7, "c/d ", "c"]})", {}, { "b", "a", "", "c/d", "7", "c/d ", "c" } },
         { R"([1, 2])", {}, {} },
     };
 
