@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include "plugin/QuillmarProcessor.h"
+#include "container/ResourceWriter.h"
+#include "presets/BankFile.h"
 #include "presets/SharedBanks.h"
 
 #include <cstdlib>
@@ -218,15 +220,15 @@ juce::StringArray folderNames (int count)
 
 // The scan of a user folder holding one bank: the container's table, the
 // meta entry inflated and parsed, the bank's preset and folder lists.
-void scanBigBank (benchmark::State& state, const juce::File& folder, const char* counter)
+void scanBigBank (benchmark::State& state, const juce::File& folder, const char* counter, int expectedBanks = 1)
 {
     for (auto _ : state)
     {
         qel::SharedBanks store;
         store.rescanBanks ({}, folder);
-        if (store.banks.size() != 1)
-            return state.SkipWithError ("the bank was not found");
-        benchmark::DoNotOptimize (store.banks[0]->folders.size() + store.banks[0]->presets.size());
+        if (store.banks.size() != expectedBanks)
+            return state.SkipWithError ("the scan found another number of banks");
+        benchmark::DoNotOptimize (store.banks.isEmpty() ? 0 : store.banks[0]->folders.size() + store.banks[0]->presets.size());
     }
     state.counters[counter] = benchmark::Counter (static_cast<double> (state.iterations()) * static_cast<double> (state.range (0)),
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -249,6 +251,31 @@ void scanBankOfPresets (benchmark::State& state)
                                        { fillBank (bank, count); }),
                  "preset");
 }
+
+// A bank whose meta object has N members besides its own, each of another
+// name: no writer of ours makes one, but a bank from elsewhere may. Beyond
+// BankFormat::maxJsonNames the scan leaves it out unparsed.
+void scanBankOfMembers (benchmark::State& state)
+{
+    const auto count = static_cast<int> (state.range (0));
+    static std::map<int, std::unique_ptr<Scratch>> made;
+    auto& slot = made[count];
+    if (slot == nullptr)
+    {
+        slot = std::make_unique<Scratch>();
+        juce::MemoryOutputStream meta;
+        meta << "{\"display_name\": \"Big\", \"version\": 1, \"preset_names\": []";
+        for (const auto& name : folderNames (count))
+            meta << ", \"" << name << "\": 0";
+        meta << "}";
+        juce::Array<ResourceItem> items;
+        items.add ({ qel::BankFormat::metaEntryName, qel::BankFormat::metaEntryType, meta.getMemoryBlock() });
+        juce::String error;
+        if (! slot->folder.createDirectory() || ! writeResourceFile (slot->folder.getChildFile ("Big.qel"), items, error))
+            std::abort();
+    }
+    scanBigBank (state, slot->folder, "member", count + 3 <= (int) qel::BankFormat::maxJsonNames ? 1 : 0);
+}
 } // namespace
 
 BENCHMARK (scanLibrary)->Arg (10)->Arg (100)->Arg (1000)->Unit (benchmark::kMillisecond);
@@ -259,3 +286,4 @@ BENCHMARK_CAPTURE (loadPreset, cached, true)->Unit (benchmark::kMicrosecond);
 BENCHMARK (writeBank)->Arg (100)->Arg (1000)->Arg (4000)->Unit (benchmark::kMillisecond);
 BENCHMARK (scanBankOfFolders)->Arg (10000)->Arg (100000)->Arg (1000000)->Unit (benchmark::kMillisecond);
 BENCHMARK (scanBankOfPresets)->Arg (1000)->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond);
+BENCHMARK (scanBankOfMembers)->Arg (250)->Arg (10000)->Arg (100000)->Arg (700000)->Unit (benchmark::kMillisecond);

@@ -64,6 +64,7 @@ bool ResourceFile::open (const juce::File& containerFile, juce::String& error)
     entries.minimiseStorageOverheads();
     positionsByName.clear();
     positionsByName.shrink_to_fit();
+    searchedOnce = false;
 
     const auto path = file.getFullPathName();
 
@@ -123,14 +124,6 @@ bool ResourceFile::open (const juce::File& containerFile, juce::String& error)
         entries.add (entry);
     }
 
-    positionsByName.resize ((size_t) numRecords);
-    std::iota (positionsByName.begin(), positionsByName.end(), 0);
-    std::sort (positionsByName.begin(), positionsByName.end(), [this] (int a, int b)
-               {
-                   const auto nameA = nameOf (entries.getReference (a));
-                   const auto nameB = nameOf (entries.getReference (b));
-                   return nameA != nameB ? nameA < nameB : a < b; });
-
     loaded = true;
     return true;
 }
@@ -187,13 +180,26 @@ int ResourceFile::findEntry (const char* nameBytes, size_t numNameBytes) const
     if (numNameBytes > ResourceFormat::nameSize)
         return -1;
 
-    // The table was changed after open: the order no longer describes it.
-    if (positionsByName.size() != (size_t) entries.size())
+    // The first lookup passes over the table once; so does any lookup after
+    // the table was changed since the order was made.
+    if (! searchedOnce || (! positionsByName.empty() && positionsByName.size() != (size_t) entries.size()))
     {
+        searchedOnce = true;
         for (int i = 0; i < entries.size(); ++i)
             if (entries.getReference (i).hasName (nameBytes, numNameBytes))
                 return i;
         return -1;
+    }
+
+    if (positionsByName.size() != (size_t) entries.size())
+    {
+        positionsByName.resize ((size_t) entries.size());
+        std::iota (positionsByName.begin(), positionsByName.end(), 0);
+        std::sort (positionsByName.begin(), positionsByName.end(), [this] (int a, int b)
+                   {
+                       const auto nameA = nameOf (entries.getReference (a));
+                       const auto nameB = nameOf (entries.getReference (b));
+                       return nameA != nameB ? nameA < nameB : a < b; });
     }
 
     const std::string_view wanted (nameBytes, numNameBytes);

@@ -99,8 +99,10 @@ private:
     [[nodiscard]] int findEntry (const char* nameBytes, size_t numNameBytes) const;
 
     // The positions of `entries` ordered by name, equal names by position,
-    // made by open: a lookup costs a binary search, not a pass over the
-    // table, so reading every entry of a big container (a bank being
-    // rewritten, the signature check) stays n log n instead of quadratic.
-    std::vector<int> positionsByName;
+    // made at the second lookup after open (a scan that reads one entry does
+    // not pay for it): from then on a lookup costs a binary search, not a
+    // pass over the table, so reading every entry of a big container (a bank
+    // being rewritten, the signature check) stays n log n, not quadratic.
+    mutable std::vector<int> positionsByName;
+    mutable bool searchedOnce = false;
 };

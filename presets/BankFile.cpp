@@ -9,19 +9,32 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace qel
 {
 namespace
 {
-// Arrays and objects nest no deeper than maxDepth. Brackets inside strings do
-// not count; an escaped quote does not end a string. Malformed text may pass
-// here: the parser rejects it, and only its recursion depth matters here.
-bool nestsWithin (const char* text, size_t size, int maxDepth)
+// Arrays and objects nest no deeper than maxDepth, and the members of all
+// objects together carry no more than maxNames different names. Brackets
+// inside strings do not count; an escaped quote does not end a string; names
+// are told apart by their bytes as written, escapes and all. Malformed text
+// may pass here: the parser rejects it, and only what the parser would spend
+// on well-formed text matters here: its recursion depth, and its time, which
+// grows with the square of the different names (each new name is sorted into
+// the framework's pool of names, and each member is looked for among those of
+// its object before it is added).
+bool withinJsonBounds (const char* text, size_t size, int maxDepth, size_t maxNames)
 {
+    // Whether each open level is an object, outermost first.
+    std::vector<bool> isObject ((size_t) maxDepth + 1, false);
     int depth = 0;
     bool inString = false;
+    bool expectName = false; // after "{" or after "," inside an object
+    size_t nameStart = 0;
+    bool inName = false;
+    std::unordered_set<std::string_view> names;
 
     for (size_t i = 0; i < size; ++i)
     {
@@ -30,22 +43,42 @@ bool nestsWithin (const char* text, size_t size, int maxDepth)
         if (inString)
         {
             if (c == '\\')
+            {
                 ++i;
+            }
             else if (c == '"')
+            {
                 inString = false;
+                // The set never holds more than maxNames + 1 names, so even
+                // names crafted to collide cost a bounded time each.
+                if (inName && names.emplace (text + nameStart, i - nameStart).second && names.size() > maxNames)
+                    return false;
+                inName = false;
+            }
         }
         else if (c == '"')
         {
             inString = true;
+            inName = expectName;
+            nameStart = i + 1;
+            expectName = false;
         }
         else if (c == '[' || c == '{')
         {
             if (++depth > maxDepth)
                 return false;
+            isObject[(size_t) depth] = c == '{';
+            expectName = c == '{';
         }
         else if (c == ']' || c == '}')
         {
-            --depth;
+            if (depth > 0)
+                --depth;
+            expectName = false;
+        }
+        else if (c == ',')
+        {
+            expectName = depth > 0 && isObject[(size_t) depth];
         }
     }
 
@@ -197,7 +230,7 @@ juce::var parseBankJson (const juce::MemoryBlock& data)
     const auto* text = static_cast<const char*> (data.getData());
     const auto size = data.getSize();
 
-    if (size == 0 || size > (size_t) std::numeric_limits<int>::max() || ! juce::CharPointer_UTF8::isValidString (text, (int) size) || ! nestsWithin (text, size, BankFormat::maxJsonDepth))
+    if (size == 0 || size > (size_t) std::numeric_limits<int>::max() || ! juce::CharPointer_UTF8::isValidString (text, (int) size) || ! withinJsonBounds (text, size, BankFormat::maxJsonDepth, BankFormat::maxJsonNames))
         return {};
 
     const auto joined = joinEscapedSurrogatePairs (text, size);

@@ -36,6 +36,12 @@ inline constexpr juce::uint64 maxSignedBytes = (juce::uint64) 64 << 20;
 // JSON nested deeper than this (arrays and objects) is not parsed. A preset
 // is two levels deep, the meta object two.
 inline constexpr int maxJsonDepth = 32;
+
+// JSON whose objects carry more different member names than this, all objects
+// of the entry together, is not parsed: the framework's parser spends time
+// growing with the square of their number. The meta object has four names, a
+// preset about fifteen.
+inline constexpr size_t maxJsonNames = 256;
 } // namespace BankFormat
 
 // "preset_" and the index in decimal, padded with "0" to at least three
@@ -55,7 +61,9 @@ inline constexpr int maxJsonDepth = 32;
 [[nodiscard]] inline bool isJsonObject (const juce::var& value) { return value.getDynamicObject() != nullptr; }
 
 // Parses bank JSON: void when the data is empty, not UTF-8, nested deeper than
-// BankFormat::maxJsonDepth or not valid JSON.
+// BankFormat::maxJsonDepth, with more member names than
+// BankFormat::maxJsonNames or not valid JSON. A character above U+FFFF
+// written as a surrogate pair of escapes reads as that one character.
 [[nodiscard]] juce::var parseBankJson (const juce::MemoryBlock& data);
 
 // The single-line JSON text of a value (at most 15 decimal places) as UTF-8
