@@ -18,37 +18,39 @@ namespace
 {
 // Arrays and objects nest no deeper than maxDepth, and the members of all
 // objects together carry no more than maxNames different names. Brackets
-// inside strings do not count; an escaped quote does not end a string; names
-// are told apart by their bytes as written, escapes and all. Malformed text
-// may pass here: the parser rejects it, and only what the parser would spend
-// on well-formed text matters here: its recursion depth, and its time, which
-// grows with the square of the different names (each new name is sorted into
-// the framework's pool of names, and each member is looked for among those of
-// its object before it is added).
+// inside strings do not count; an escaped quote does not end a string; a
+// string ends at the quote it began with (the parser takes strings in single
+// quotes as well, and a double quote inside one is text); names are told
+// apart by their bytes as written, escapes and all. Malformed text may pass
+// here: the parser rejects it, and only what the parser would spend on text
+// it takes matters here: its recursion depth, and its time, which grows with
+// the square of the different names (each new name is sorted into the
+// framework's pool of names, and each member is looked for among those of its
+// object before it is added).
 bool withinJsonBounds (const char* text, size_t size, int maxDepth, size_t maxNames)
 {
     // Whether each open level is an object, outermost first.
     std::vector<bool> isObject ((size_t) maxDepth + 1, false);
     int depth = 0;
-    bool inString = false;
+    char quote = 0;          // the quote of the string we are in; 0 outside strings
     bool expectName = false; // after "{" or after "," inside an object
-    size_t nameStart = 0;
     bool inName = false;
+    size_t nameStart = 0;
     std::unordered_set<std::string_view> names;
 
     for (size_t i = 0; i < size; ++i)
     {
         const auto c = text[i];
 
-        if (inString)
+        if (quote != 0)
         {
             if (c == '\\')
             {
                 ++i;
             }
-            else if (c == '"')
+            else if (c == quote)
             {
-                inString = false;
+                quote = 0;
                 // The set never holds more than maxNames + 1 names, so even
                 // names crafted to collide cost a bounded time each.
                 if (inName && names.emplace (text + nameStart, i - nameStart).second && names.size() > maxNames)
@@ -56,10 +58,10 @@ bool withinJsonBounds (const char* text, size_t size, int maxDepth, size_t maxNa
                 inName = false;
             }
         }
-        else if (c == '"')
+        else if (c == '"' || c == '\'')
         {
-            inString = true;
-            inName = expectName;
+            quote = c;
+            inName = expectName && c == '"';
             nameStart = i + 1;
             expectName = false;
         }
@@ -110,16 +112,18 @@ std::string joinEscapedSurrogatePairs (const char* text, size_t size)
 {
     std::string joined;
     joined.reserve (size);
-    bool inString = false;
+    char quote = 0; // as in withinJsonBounds
 
     for (size_t i = 0; i < size; ++i)
     {
         const auto c = text[i];
 
-        if (! inString || c != '\\')
+        if (quote == 0 || c != '\\')
         {
-            if (c == '"')
-                inString = ! inString;
+            if (quote == 0 && (c == '"' || c == '\''))
+                quote = c;
+            else if (c == quote)
+                quote = 0;
             joined += c;
             continue;
         }

@@ -264,8 +264,8 @@ TEST (BankReadBounds, HugeMetaDropsTheBank)
 // Objects with many different member names cost the framework's parser time
 // growing with the square of their number, so beyond BankFormat::maxJsonNames
 // (all objects of an entry together) the entry is not parsed; repeated names,
-// and strings that are values, do not count.
-TEST (BankReadBounds, ManyMemberNamesAreNotParsed)
+// and strings that are values, do not count. Nesting is bounded as well.
+TEST (BankReadBounds, ManyMemberNamesOrDeepNestingAreNotParsed)
 {
     const auto limit = (int) qel::BankFormat::maxJsonNames;
     // ", "<prefix>0": 0, "<prefix>1": 0, ..." for count names.
@@ -301,6 +301,11 @@ TEST (BankReadBounds, ManyMemberNamesAreNotParsed)
         { "a name escaped differently counts again", R"({"display_name": "B", "preset_names": ["A"], "\u0064isplay_name": 1)" + members ("n", limit - 2) + "}", false },
         { "repeated names", R"({"display_name": "B", "preset_names": ["A"])" + repeated ("n", 20000) + "}", true },
         { "values are no names", R"({"display_name": "B", "preset_names": ["A")" + values + "]}", true },
+        // The parser takes single-quoted strings too: a double quote inside
+        // one must not hide the names or the brackets that follow it.
+        { "a double quote in a single-quoted string", R"({"display_name": "B", "preset_names": ["A", 'q"'])" + members ("n", limit - 1) + "}", false },
+        { "nesting after a single-quoted string", R"({"display_name": "B", "preset_names": ["A", '"', )" + std::string (40, '[') + std::string (40, ']') + "]}", false },
+        { "a single-quoted string", R"({"display_name": "B", "preset_names": ['A', '"\ud83c\udfb9'])" + members ("n", limit - 2) + "}", true },
         { "names inside strings are text", R"({"display_name": "B", "preset_names": ["A", "{\"x\": 0, \"y\": 1}"])" + members ("n", limit - 2) + "}", true },
     };
 
