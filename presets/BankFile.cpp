@@ -154,55 +154,6 @@ std::string joinEscapedSurrogatePairs (const char* text, size_t size)
     return joined;
 }
 
-// The values as texts, each kept where it first occurs and dropped where it
-// occurs again. A bank may list any number of folders, so this must not
-// compare every name with every other: the positions are sorted instead, by
-// the name's hash and then its bytes (n log n comparisons however the names
-// were chosen, where a hash table could be made quadratic by names crafted to
-// collide; the hash only makes most comparisons cheap), and in each run of
-// equal names the first position is the one kept.
-juce::StringArray withoutDuplicates (const juce::Array<juce::var>& values)
-{
-    const auto count = (size_t) values.size();
-    std::vector<juce::String> texts;
-    texts.reserve (count);
-    for (const auto& value : values)
-        texts.push_back (value.toString());
-
-    // Equal texts are equal UTF-8 bytes, so the bytes are what is compared.
-    struct Key
-    {
-        size_t hash;
-        std::string_view bytes;
-        size_t position;
-    };
-    std::vector<Key> keys;
-    keys.reserve (count);
-    for (size_t i = 0; i < count; ++i)
-    {
-        const std::string_view bytes (texts[i].toRawUTF8(), texts[i].getNumBytesAsUTF8());
-        keys.push_back ({ std::hash<std::string_view>() (bytes), bytes, i });
-    }
-
-    std::sort (keys.begin(), keys.end(), [] (const Key& a, const Key& b)
-               {
-                   if (a.hash != b.hash)
-                       return a.hash < b.hash;
-                   if (a.bytes != b.bytes)
-                       return a.bytes < b.bytes;
-                   return a.position < b.position; });
-
-    std::vector<bool> kept (count, false);
-    for (size_t i = 0; i < count; ++i)
-        kept[keys[i].position] = i == 0 || keys[i].hash != keys[i - 1].hash || keys[i].bytes != keys[i - 1].bytes;
-
-    juce::StringArray unique;
-    unique.ensureStorageAllocated ((int) std::count (kept.begin(), kept.end(), true));
-    for (size_t i = 0; i < count; ++i)
-        if (kept[i])
-            unique.add (texts[i]);
-    return unique;
-}
 } // namespace
 
 juce::String presetEntryName (int index)
@@ -251,6 +202,51 @@ juce::MemoryBlock bankJsonBytes (const juce::var& value)
     return { utf8.getAddress(), utf8.sizeInBytes() - 1 };
 }
 
+juce::StringArray withoutDuplicates (const juce::StringArray& texts)
+{
+    // A bank may list any number of folders, so this must not compare every
+    // text with every other: the positions are sorted instead, by the text's
+    // hash and then its bytes (n log n comparisons however the texts were
+    // chosen, where a hash table could be made quadratic by texts crafted to
+    // collide; the hash only makes most comparisons cheap), and in each run of
+    // equal texts the first position is the one kept. Equal texts are equal
+    // UTF-8 bytes, so the bytes are what is compared.
+    struct Key
+    {
+        size_t hash;
+        std::string_view bytes;
+        size_t position;
+    };
+    const auto count = (size_t) texts.size();
+    std::vector<Key> keys;
+    keys.reserve (count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto& text = texts.getReference ((int) i);
+        const std::string_view bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        keys.push_back ({ std::hash<std::string_view>() (bytes), bytes, i });
+    }
+
+    std::sort (keys.begin(), keys.end(), [] (const Key& a, const Key& b)
+               {
+                   if (a.hash != b.hash)
+                       return a.hash < b.hash;
+                   if (a.bytes != b.bytes)
+                       return a.bytes < b.bytes;
+                   return a.position < b.position; });
+
+    std::vector<bool> kept (count, false);
+    for (size_t i = 0; i < count; ++i)
+        kept[keys[i].position] = i == 0 || keys[i].hash != keys[i - 1].hash || keys[i].bytes != keys[i - 1].bytes;
+
+    juce::StringArray unique;
+    unique.ensureStorageAllocated ((int) std::count (kept.begin(), kept.end(), true));
+    for (size_t i = 0; i < count; ++i)
+        if (kept[i])
+            unique.add (texts[(int) i]);
+    return unique;
+}
+
 void loadBankIndex (const juce::var& meta, Bank& bank)
 {
     bank.presets.clear();
@@ -273,7 +269,13 @@ void loadBankIndex (const juce::var& meta, Bank& bank)
     }
 
     if (const auto* folders = meta["folder_names"].getArray())
-        bank.folders = withoutDuplicates (*folders);
+    {
+        juce::StringArray texts;
+        texts.ensureStorageAllocated (folders->size());
+        for (const auto& folder : *folders)
+            texts.add (folder.toString());
+        bank.folders = withoutDuplicates (texts);
+    }
 }
 
 //==============================================================================

@@ -70,6 +70,10 @@ inline constexpr size_t maxJsonNames = 256;
 // bytes without terminating zero, as every entry is written.
 [[nodiscard]] juce::MemoryBlock bankJsonBytes (const juce::var& value);
 
+// The texts without repeats: each kept where it first occurs, in order.
+// Costs n log n comparisons, however the texts were chosen.
+[[nodiscard]] juce::StringArray withoutDuplicates (const juce::StringArray& texts);
+
 // Rebuilds a bank's presets, cache and folders from a meta object: one preset
 // per element of "preset_names" (each element as text), numbered in order; the
 // folders of "folder_names" without duplicates. A meta without usable lists
