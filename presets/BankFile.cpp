@@ -197,9 +197,13 @@ juce::var parseBankJson (const juce::MemoryBlock& data)
 
 juce::MemoryBlock bankJsonBytes (const juce::var& value)
 {
+    // A character above U+FFFF is written as its own UTF-8 bytes, not as the
+    // framework writer's pair of escapes: so the name reads back as written
+    // with any JSON reader, the framework's plain parser included (earlier
+    // builds of the library read the pair as two characters).
     const auto text = juce::JSON::toString (value, true, 15);
-    const auto utf8 = text.toUTF8();
-    return { utf8.getAddress(), utf8.sizeInBytes() - 1 };
+    const auto joined = joinEscapedSurrogatePairs (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    return { joined.data(), joined.size() };
 }
 
 juce::StringArray withoutDuplicates (const juce::StringArray& texts)

@@ -67,7 +67,9 @@ inline constexpr size_t maxJsonNames = 256;
 [[nodiscard]] juce::var parseBankJson (const juce::MemoryBlock& data);
 
 // The single-line JSON text of a value (at most 15 decimal places) as UTF-8
-// bytes without terminating zero, as every entry is written.
+// bytes without terminating zero, as every entry is written. Characters above
+// U+FFFF stand as their UTF-8 bytes, all other escapes as the framework's
+// writer makes them.
 [[nodiscard]] juce::MemoryBlock bankJsonBytes (const juce::var& value);
 
 // The texts without repeats: each kept where it first occurs, in order.

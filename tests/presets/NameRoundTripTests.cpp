@@ -77,6 +77,12 @@ TEST (NameRoundTrip, BankFileWrittenAndScannedAgain)
         const auto user = scratch.file ("user");
         writeNamedBank (user, c);
 
+        // The file reads right with the framework's plain parser too, as
+        // earlier builds of the library read it.
+        const auto meta = juce::JSON::parse (entryText (user.getChildFile ("Names.qel"), "__PRESET_META__"));
+        EXPECT_EQ (bytes (meta["display_name"].toString()), c.bank);
+        EXPECT_EQ (bytes (meta["preset_names"][0].toString()), c.preset);
+
         qel::SharedBanks fresh;
         expectScannedNames (user, c, fresh);
 
