@@ -1,17 +1,21 @@
 // The preset library's costs: the start-up scan of a user library of N banks
 // of 10 presets each, a first and a second instance's start-up with such a
-// library, loading a preset that is not yet cached and one that is, and
-// writing a bank of N presets.
+// library, loading a preset that is not yet cached and one that is, writing a
+// bank of N presets, and the scan of one big bank: N folder names, or N
+// presets.
 //
-// The counters "bank" and "preset" give the time per bank scanned and per
-// preset written; they stay flat from N = 10 to N = 1,000 when the cost
-// grows linearly.
+// The counters "bank", "preset" and "folder" give the time per bank scanned,
+// per preset written or scanned and per folder name scanned; they stay flat
+// as N grows when the cost grows linearly.
 #include <benchmark/benchmark.h>
 
 #include "plugin/QuillmarProcessor.h"
+#include "container/ResourceWriter.h"
+#include "presets/BankFile.h"
 #include "presets/SharedBanks.h"
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -176,6 +180,102 @@ void writeBank (benchmark::State& state)
     state.counters["preset"] = benchmark::Counter (static_cast<double> (state.iterations()) * count,
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+// A user folder holding one bank, written once per size with the library's
+// own writer and kept until the run ends.
+juce::File bigBankFolder (const juce::String& kind, int count, const std::function<void (qel::Bank&)>& fill)
+{
+    static std::map<juce::String, std::unique_ptr<Scratch>> made;
+    auto& slot = made[kind + juce::String (count)];
+    if (slot == nullptr)
+    {
+        slot = std::make_unique<Scratch>();
+        qel::SharedBanks store;
+        juce::String error;
+        const auto index = store.createUserBank ("Big", slot->folder, error);
+        if (index < 0)
+            std::abort();
+        fill (*store.banks[index]);
+        if (! store.writeBank (*store.banks[index], error))
+            std::abort();
+    }
+    return slot->folder;
+}
+
+// The names of count folders, all different: four letters or digits each,
+// the shortest that lets 1,000,000 of them fit the meta bound
+// (BankFormat::maxMetaBytes: each costs its four bytes, two quotes and ", ").
+juce::StringArray folderNames (int count)
+{
+    static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    juce::StringArray names;
+    names.ensureStorageAllocated (count);
+    for (int i = 0; i < count; ++i)
+    {
+        char name[5] = { digits[(i / (62 * 62 * 62)) % 62], digits[(i / (62 * 62)) % 62], digits[(i / 62) % 62], digits[i % 62], 0 };
+        names.add (name);
+    }
+    return names;
+}
+
+// The scan of a user folder holding one bank: the container's table, the
+// meta entry inflated and parsed, the bank's preset and folder lists.
+void scanBigBank (benchmark::State& state, const juce::File& folder, const char* counter, int expectedBanks = 1)
+{
+    for (auto _ : state)
+    {
+        qel::SharedBanks store;
+        store.rescanBanks ({}, folder);
+        if (store.banks.size() != expectedBanks)
+            return state.SkipWithError ("the scan found another number of banks");
+        benchmark::DoNotOptimize (store.banks.isEmpty() ? 0 : store.banks[0]->folders.size() + store.banks[0]->presets.size());
+    }
+    state.counters[counter] = benchmark::Counter (static_cast<double> (state.iterations()) * static_cast<double> (state.range (0)),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// A bank of N folder names and no presets.
+void scanBankOfFolders (benchmark::State& state)
+{
+    const auto count = static_cast<int> (state.range (0));
+    scanBigBank (state, bigBankFolder ("folders", count, [count] (qel::Bank& bank)
+                                       { bank.folders = folderNames (count); }),
+                 "folder");
+}
+
+// A bank of N presets in two folders.
+void scanBankOfPresets (benchmark::State& state)
+{
+    const auto count = static_cast<int> (state.range (0));
+    scanBigBank (state, bigBankFolder ("presets", count, [count] (qel::Bank& bank)
+                                       { fillBank (bank, count); }),
+                 "preset");
+}
+
+// A bank whose meta object has N members besides its own, each of another
+// name: no writer of ours makes one, but a bank from elsewhere may. Beyond
+// BankFormat::maxJsonNames the scan leaves it out unparsed.
+void scanBankOfMembers (benchmark::State& state)
+{
+    const auto count = static_cast<int> (state.range (0));
+    static std::map<int, std::unique_ptr<Scratch>> made;
+    auto& slot = made[count];
+    if (slot == nullptr)
+    {
+        slot = std::make_unique<Scratch>();
+        juce::MemoryOutputStream meta;
+        meta << "{\"display_name\": \"Big\", \"version\": 1, \"preset_names\": []";
+        for (const auto& name : folderNames (count))
+            meta << ", \"" << name << "\": 0";
+        meta << "}";
+        juce::Array<ResourceItem> items;
+        items.add ({ qel::BankFormat::metaEntryName, qel::BankFormat::metaEntryType, meta.getMemoryBlock() });
+        juce::String error;
+        if (! slot->folder.createDirectory() || ! writeResourceFile (slot->folder.getChildFile ("Big.qel"), items, error))
+            std::abort();
+    }
+    scanBigBank (state, slot->folder, "member", count + 3 <= (int) qel::BankFormat::maxJsonNames ? 1 : 0);
+}
 } // namespace
 
 BENCHMARK (scanLibrary)->Arg (10)->Arg (100)->Arg (1000)->Unit (benchmark::kMillisecond);
@@ -184,3 +284,6 @@ BENCHMARK (secondInstance)->Arg (0)->Arg (1000)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (loadPreset, uncached, false)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (loadPreset, cached, true)->Unit (benchmark::kMicrosecond);
 BENCHMARK (writeBank)->Arg (100)->Arg (1000)->Arg (4000)->Unit (benchmark::kMillisecond);
+BENCHMARK (scanBankOfFolders)->Arg (10000)->Arg (100000)->Arg (1000000)->Unit (benchmark::kMillisecond);
+BENCHMARK (scanBankOfPresets)->Arg (1000)->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond);
+BENCHMARK (scanBankOfMembers)->Arg (250)->Arg (10000)->Arg (100000)->Arg (700000)->Unit (benchmark::kMillisecond);

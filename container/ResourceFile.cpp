@@ -3,8 +3,11 @@
 #include "container/PayloadCipher.h"
 #include "container/PngPreflight.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <numeric>
+#include <string_view>
 
 namespace
 {
@@ -24,6 +27,12 @@ T readLittleEndian (juce::InputStream& in)
     for (size_t i = sizeof (T); i-- > 0;)
         value = (T) ((value << 8) | bytes[i]);
     return value;
+}
+
+// An entry's name as the bytes it compares by.
+std::string_view nameOf (const ResourceEntry& entry) noexcept
+{
+    return { entry.name, entry.getNameLength() };
 }
 
 // The inflated stream; an empty block once more than maxBytes would come out.
@@ -53,6 +62,9 @@ bool ResourceFile::open (const juce::File& containerFile, juce::String& error)
     file = containerFile;
     entries.clear();
     entries.minimiseStorageOverheads();
+    positionsByName.clear();
+    positionsByName.shrink_to_fit();
+    searchedOnce = false;
 
     const auto path = file.getFullPathName();
 
@@ -97,15 +109,18 @@ bool ResourceFile::open (const juce::File& containerFile, juce::String& error)
 
     entries.ensureStorageAllocated (numRecords);
 
+    // The table is read through a buffer: a file stream reads from the system
+    // on every call, six calls per record.
+    juce::BufferedInputStream table (in, 1 << 16);
     for (int i = 0; i < numRecords; ++i)
     {
         ResourceEntry entry;
-        in.read (entry.name, (int) sizeof (entry.name)); // what arrives stays, the rest is zero
-        entry.type = readLittleEndian<juce::uint32> (in);
-        entry.flags = readLittleEndian<juce::uint32> (in);
-        entry.offset = readLittleEndian<juce::uint64> (in);
-        entry.storedSize = readLittleEndian<juce::uint64> (in);
-        entry.contentSize = readLittleEndian<juce::uint64> (in);
+        table.read (entry.name, (int) sizeof (entry.name)); // what arrives stays, the rest is zero
+        entry.type = readLittleEndian<juce::uint32> (table);
+        entry.flags = readLittleEndian<juce::uint32> (table);
+        entry.offset = readLittleEndian<juce::uint64> (table);
+        entry.storedSize = readLittleEndian<juce::uint64> (table);
+        entry.contentSize = readLittleEndian<juce::uint64> (table);
         entries.add (entry);
     }
 
@@ -124,18 +139,10 @@ juce::MemoryBlock ResourceFile::readEntryByName (const char* nameBytes, size_t n
     if (! loaded)
         return {};
 
-    const ResourceEntry* found = nullptr;
-    for (const auto& entry : entries)
-    {
-        if (entry.hasName (nameBytes, numNameBytes))
-        {
-            found = &entry;
-            break;
-        }
-    }
-
-    if (found == nullptr)
+    const auto position = findEntry (nameBytes, numNameBytes);
+    if (position < 0)
         return {};
+    const auto* found = &entries.getReference (position);
 
     juce::FileInputStream in (file);
     if (! in.openedOk())
@@ -165,6 +172,43 @@ juce::MemoryBlock ResourceFile::readEntryByName (const char* nameBytes, size_t n
         return inflateGzip (block, limits.maxEntryBytes);
 
     return block;
+}
+
+int ResourceFile::findEntry (const char* nameBytes, size_t numNameBytes) const
+{
+    // Only a name that an entry can hold can match; a longer one matches none.
+    if (numNameBytes > ResourceFormat::nameSize)
+        return -1;
+
+    // The first lookup passes over the table once; so does any lookup after
+    // the table was changed since the order was made.
+    if (! searchedOnce || (! positionsByName.empty() && positionsByName.size() != (size_t) entries.size()))
+    {
+        searchedOnce = true;
+        for (int i = 0; i < entries.size(); ++i)
+            if (entries.getReference (i).hasName (nameBytes, numNameBytes))
+                return i;
+        return -1;
+    }
+
+    if (positionsByName.size() != (size_t) entries.size())
+    {
+        positionsByName.resize ((size_t) entries.size());
+        std::iota (positionsByName.begin(), positionsByName.end(), 0);
+        std::sort (positionsByName.begin(), positionsByName.end(), [this] (int a, int b)
+                   {
+                       const auto nameA = nameOf (entries.getReference (a));
+                       const auto nameB = nameOf (entries.getReference (b));
+                       return nameA != nameB ? nameA < nameB : a < b; });
+    }
+
+    const std::string_view wanted (nameBytes, numNameBytes);
+    const auto first = std::lower_bound (positionsByName.begin(), positionsByName.end(), wanted, [this] (int position, std::string_view name)
+                                         { return nameOf (entries.getReference (position)) < name; });
+
+    if (first == positionsByName.end() || nameOf (entries.getReference (*first)) != wanted)
+        return -1;
+    return *first;
 }
 
 juce::Image ResourceFile::loadImage (const juce::String& entryName) const

@@ -6,6 +6,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <limits>
+#include <vector>
 
 // Bounds on the work that reading one container may cost. The defaults bound
 // nothing beyond what the reader can hold at all; a caller that reads files
@@ -93,4 +94,15 @@ private:
     // readEntry by the raw bytes of a name, so that names which are not valid
     // UTF-8 are still found exactly.
     [[nodiscard]] juce::MemoryBlock readEntryByName (const char* nameBytes, size_t numNameBytes, const juce::String& keyText) const;
+
+    // The position in `entries` of the first entry of that name, or -1.
+    [[nodiscard]] int findEntry (const char* nameBytes, size_t numNameBytes) const;
+
+    // The positions of `entries` ordered by name, equal names by position,
+    // made at the second lookup after open (a scan that reads one entry does
+    // not pay for it): from then on a lookup costs a binary search, not a
+    // pass over the table, so reading every entry of a big container (a bank
+    // being rewritten, the signature check) stays n log n, not quadratic.
+    mutable std::vector<int> positionsByName;
+    mutable bool searchedOnce = false;
 };

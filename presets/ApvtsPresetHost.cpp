@@ -156,6 +156,39 @@ bool holdsText (const juce::XmlElement& element)
 
     return false;
 }
+
+// A character above U+FFFF that was read as two surrogates, a high one and a
+// low one, is joined back into that one character; everything else stays.
+// Until bank files were read with their surrogate-pair escapes joined, names
+// with such characters reached the library as surrogates, and states saved
+// then name them so (as two character references): joined, those names match
+// the bank's names again.
+juce::String joinSurrogatePairs (const juce::String& text)
+{
+    const auto isHigh = [] (juce::juce_wchar c)
+    { return c >= 0xd800 && c <= 0xdbff; };
+    const auto isLow = [] (juce::juce_wchar c)
+    { return c >= 0xdc00 && c <= 0xdfff; };
+
+    juce::Array<juce::juce_wchar> chars;
+    bool joined = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        auto c = p.getAndAdvance();
+        if (isHigh (c) && isLow (*p))
+        {
+            c = 0x10000 + ((c - 0xd800) << 10) + (p.getAndAdvance() - 0xdc00);
+            joined = true;
+        }
+        chars.add (c);
+    }
+
+    if (! joined)
+        return text;
+
+    chars.add (0);
+    return juce::String (juce::CharPointer_UTF32 (chars.getRawDataPointer()));
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes, const juce::String& rootTag)
@@ -291,8 +324,8 @@ void ApvtsPresetHost::writeState (juce::ValueTree& state) const
 
 void ApvtsPresetHost::readState (const juce::ValueTree& state)
 {
-    const auto preset = state.getProperty (presetName).toString();
-    const auto bank = state.getProperty (presetBank).toString();
+    const auto preset = joinSurrogatePairs (state.getProperty (presetName).toString());
+    const auto bank = joinSurrogatePairs (state.getProperty (presetBank).toString());
     // A state that names only half a preset names none.
     if (bank.isEmpty() || preset.isEmpty())
         selection.setCurrentByIndex (-1, -1);

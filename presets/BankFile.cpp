@@ -6,47 +6,85 @@
 #include "core/DecimalNumber.h"
 #include "presets/SharedBanks.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qel
 {
 namespace
 {
-// Arrays and objects nest no deeper than maxDepth. Brackets inside strings do
-// not count; an escaped quote does not end a string. Malformed text may pass
-// here: the parser rejects it, and only its recursion depth matters here.
-bool nestsWithin (const char* text, size_t size, int maxDepth)
+// Arrays and objects nest no deeper than maxDepth, and the members of all
+// objects together carry no more than maxNames different names. Brackets
+// inside strings do not count; an escaped quote does not end a string; a
+// string ends at the quote it began with (the parser takes strings in single
+// quotes as well, and a double quote inside one is text); names are told
+// apart by their bytes as written, escapes and all. Malformed text may pass
+// here: the parser rejects it, and only what the parser would spend on text
+// it takes matters here: its recursion depth, and its time, which grows with
+// the square of the different names (each new name is sorted into the
+// framework's pool of names, and each member is looked for among those of its
+// object before it is added).
+bool withinJsonBounds (const char* text, size_t size, int maxDepth, size_t maxNames)
 {
+    // Whether each open level is an object, outermost first.
+    std::vector<bool> isObject ((size_t) maxDepth + 1, false);
     int depth = 0;
-    bool inString = false;
+    char quote = 0;          // the quote of the string we are in; 0 outside strings
+    bool expectName = false; // after "{" or after "," inside an object
+    bool inName = false;
+    size_t nameStart = 0;
+    std::unordered_set<std::string_view> names;
 
     for (size_t i = 0; i < size; ++i)
     {
         const auto c = text[i];
 
-        if (inString)
+        if (quote != 0)
         {
             if (c == '\\')
+            {
                 ++i;
-            else if (c == '"')
-                inString = false;
+            }
+            else if (c == quote)
+            {
+                quote = 0;
+                // The set never holds more than maxNames + 1 names, so even
+                // names crafted to collide cost a bounded time each.
+                if (inName && names.emplace (text + nameStart, i - nameStart).second && names.size() > maxNames)
+                    return false;
+                inName = false;
+            }
         }
-        else if (c == '"')
+        else if (c == '"' || c == '\'')
         {
-            inString = true;
+            quote = c;
+            inName = expectName && c == '"';
+            nameStart = i + 1;
+            expectName = false;
         }
         else if (c == '[' || c == '{')
         {
             if (++depth > maxDepth)
                 return false;
+            isObject[(size_t) depth] = c == '{';
+            expectName = c == '{';
         }
         else if (c == ']' || c == '}')
         {
-            --depth;
+            if (depth > 0)
+                --depth;
+            expectName = false;
+        }
+        else if (c == ',')
+        {
+            expectName = depth > 0 && isObject[(size_t) depth];
         }
     }
 
@@ -203,6 +241,74 @@ bool withOwnNumbers (const char* text, size_t size, std::string& out)
 
     return true;
 }
+
+// The value of four hexadecimal digits, or -1.
+int hexQuad (const char* digits)
+{
+    int value = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) digits[i]);
+        if (digit < 0)
+            return -1;
+        value = (value << 4) | digit;
+    }
+    return value;
+}
+
+// JSON spells a character above U+FFFF as two \u escapes, a surrogate pair,
+// and so does the framework's writer; but its parser turns every \u escape
+// into a character of its own, so such a name would come back as two lone
+// surrogates: other bytes, another name. Every pair of escapes inside a string
+// is therefore replaced by the UTF-8 bytes of the one character it stands for
+// before the text is parsed; everything else stays byte for byte, an escaped
+// backslash included, so "\\ud83c" remains the text it spells.
+std::string joinEscapedSurrogatePairs (const char* text, size_t size)
+{
+    std::string joined;
+    joined.reserve (size);
+    char quote = 0; // as in withinJsonBounds
+
+    for (size_t i = 0; i < size; ++i)
+    {
+        const auto c = text[i];
+
+        if (quote == 0 || c != '\\')
+        {
+            if (quote == 0 && (c == '"' || c == '\''))
+                quote = c;
+            else if (c == quote)
+                quote = 0;
+            joined += c;
+            continue;
+        }
+
+        // "\uD8xx\uDCxx": twelve bytes from here.
+        if (size - i >= 12 && text[i + 1] == 'u' && text[i + 6] == '\\' && text[i + 7] == 'u')
+        {
+            const auto high = hexQuad (text + i + 2);
+            const auto low = hexQuad (text + i + 8);
+            if (high >= 0xd800 && high <= 0xdbff && low >= 0xdc00 && low <= 0xdfff)
+            {
+                const auto code = (juce::uint32) (0x10000 + ((high - 0xd800) << 10) + (low - 0xdc00));
+                joined += (char) (0xf0 | (code >> 18));
+                joined += (char) (0x80 | ((code >> 12) & 0x3f));
+                joined += (char) (0x80 | ((code >> 6) & 0x3f));
+                joined += (char) (0x80 | (code & 0x3f));
+                i += 11;
+                continue;
+            }
+        }
+
+        // Any other escape: the backslash and the character it escapes.
+        joined += c;
+        if (i + 1 < size)
+            joined += text[++i];
+    }
+
+    return joined;
+}
+
 } // namespace
 
 juce::String presetEntryName (int index)
@@ -244,11 +350,12 @@ juce::var parseBankJson (const juce::MemoryBlock& data)
         size -= 3;
     }
 
-    if (size == 0 || size > (size_t) std::numeric_limits<int>::max() || ! juce::CharPointer_UTF8::isValidString (text, (int) size) || ! nestsWithin (text, size, BankFormat::maxJsonDepth))
+    if (size == 0 || size > (size_t) std::numeric_limits<int>::max() || ! juce::CharPointer_UTF8::isValidString (text, (int) size) || ! withinJsonBounds (text, size, BankFormat::maxJsonDepth, BankFormat::maxJsonNames))
         return {};
 
+    const auto joined = joinEscapedSurrogatePairs (text, size);
     std::string ownNumbers;
-    if (! withOwnNumbers (text, size, ownNumbers) || ownNumbers.size() > (size_t) std::numeric_limits<int>::max())
+    if (! withOwnNumbers (joined.data(), joined.size(), ownNumbers) || ownNumbers.size() > (size_t) std::numeric_limits<int>::max())
         return {};
 
     juce::var parsed;
@@ -259,9 +366,58 @@ juce::var parseBankJson (const juce::MemoryBlock& data)
 
 juce::MemoryBlock bankJsonBytes (const juce::var& value)
 {
+    // A character above U+FFFF is written as its own UTF-8 bytes, not as the
+    // framework writer's pair of escapes: so the name reads back as written
+    // with any JSON reader, the framework's plain parser included (earlier
+    // builds of the library read the pair as two characters).
     const auto text = juce::JSON::toString (value, true, 15);
-    const auto utf8 = text.toUTF8();
-    return { utf8.getAddress(), utf8.sizeInBytes() - 1 };
+    const auto joined = joinEscapedSurrogatePairs (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    return { joined.data(), joined.size() };
+}
+
+juce::StringArray withoutDuplicates (const juce::StringArray& texts)
+{
+    // A bank may list any number of folders, so this must not compare every
+    // text with every other: the positions are sorted instead, by the text's
+    // hash and then its bytes (n log n comparisons however the texts were
+    // chosen, where a hash table could be made quadratic by texts crafted to
+    // collide; the hash only makes most comparisons cheap), and in each run of
+    // equal texts the first position is the one kept. Equal texts are equal
+    // UTF-8 bytes, so the bytes are what is compared.
+    struct Key
+    {
+        size_t hash;
+        std::string_view bytes;
+        size_t position;
+    };
+    const auto count = (size_t) texts.size();
+    std::vector<Key> keys;
+    keys.reserve (count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto& text = texts.getReference ((int) i);
+        const std::string_view bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        keys.push_back ({ std::hash<std::string_view>() (bytes), bytes, i });
+    }
+
+    std::sort (keys.begin(), keys.end(), [] (const Key& a, const Key& b)
+               {
+                   if (a.hash != b.hash)
+                       return a.hash < b.hash;
+                   if (a.bytes != b.bytes)
+                       return a.bytes < b.bytes;
+                   return a.position < b.position; });
+
+    std::vector<bool> kept (count, false);
+    for (size_t i = 0; i < count; ++i)
+        kept[keys[i].position] = i == 0 || keys[i].hash != keys[i - 1].hash || keys[i].bytes != keys[i - 1].bytes;
+
+    juce::StringArray unique;
+    unique.ensureStorageAllocated ((int) std::count (kept.begin(), kept.end(), true));
+    for (size_t i = 0; i < count; ++i)
+        if (kept[i])
+            unique.add (texts[(int) i]);
+    return unique;
 }
 
 void loadBankIndex (const juce::var& meta, Bank& bank)
@@ -291,8 +447,13 @@ void loadBankIndex (const juce::var& meta, Bank& bank)
     bank.storedPresetNames.minimiseStorageOverheads();
 
     if (const auto* folders = meta["folder_names"].getArray())
+    {
+        juce::StringArray texts;
+        texts.ensureStorageAllocated (folders->size());
         for (const auto& folder : *folders)
-            bank.folders.addIfNotAlreadyThere (folder.toString());
+            texts.add (folder.toString());
+        bank.folders = withoutDuplicates (texts);
+    }
 }
 
 bool isReadableBankFile (const juce::File& file, const juce::String& keyText)

@@ -40,6 +40,12 @@ inline constexpr juce::uint64 maxSignedBytes = (juce::uint64) 64 << 20;
 // JSON nested deeper than this (arrays and objects) is not parsed. A preset
 // is two levels deep, the meta object two.
 inline constexpr int maxJsonDepth = 32;
+
+// JSON whose objects carry more different member names than this, all objects
+// of the entry together, is not parsed: the framework's parser spends time
+// growing with the square of their number. The meta object has four names, a
+// preset about fifteen.
+inline constexpr size_t maxJsonNames = 256;
 } // namespace BankFormat
 
 // "preset_" and the index in decimal, padded with "0" to at least three
@@ -60,13 +66,22 @@ inline constexpr int maxJsonDepth = 32;
 [[nodiscard]] inline bool isJsonObject (const juce::var& value) { return value.getDynamicObject() != nullptr; }
 
 // Parses bank JSON: void when the data is empty, not UTF-8, nested deeper than
-// BankFormat::maxJsonDepth or not valid JSON. A UTF-8 byte-order mark at the
-// start is skipped: text editors put one there, and the text is the same.
+// BankFormat::maxJsonDepth, with more member names than
+// BankFormat::maxJsonNames or not valid JSON. A UTF-8 byte-order mark at the
+// start is skipped: text editors put one there, and the text is the same. A
+// character above U+FFFF written as a surrogate pair of escapes reads as that
+// one character.
 [[nodiscard]] juce::var parseBankJson (const juce::MemoryBlock& data);
 
 // The single-line JSON text of a value (at most 15 decimal places) as UTF-8
-// bytes without terminating zero, as every entry is written.
+// bytes without terminating zero, as every entry is written. Characters above
+// U+FFFF stand as their UTF-8 bytes, all other escapes as the framework's
+// writer makes them.
 [[nodiscard]] juce::MemoryBlock bankJsonBytes (const juce::var& value);
+
+// The texts without repeats: each kept where it first occurs, in order.
+// Costs n log n comparisons, however the texts were chosen.
+[[nodiscard]] juce::StringArray withoutDuplicates (const juce::StringArray& texts);
 
 // Rebuilds a bank's presets, cache and folders from a meta object: one preset
 // per element of "preset_names" (each element as text), numbered in order; the

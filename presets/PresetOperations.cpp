@@ -206,7 +206,7 @@ bool SharedBanks::moveFolder (int bankIndex, const juce::String& fromPath, const
         else if (folder.startsWith (under))
             folder = moved (folder);
     }
-    bank.folders.removeDuplicates (false);
+    bank.folders = withoutDuplicates (bank.folders);
 
     return writeBank (bank, error);
 }
@@ -263,10 +263,14 @@ bool SharedBanks::copyFolder (int sourceBank, const juce::String& sourcePath, in
     for (int i = 0; i < newNames.size(); ++i)
         appendPreset (target, newNames[i], makePresetObject (newNames[i], objects.getReference (i).getProperty ("params", {})));
 
-    target.folders.addIfNotAlreadyThere (targetPath);
+    // Appended, then the repeats dropped at once, keeping each first
+    // occurrence: what adding each one unless already there would give, at
+    // n log n instead of the square of the folder count.
+    target.folders.add (targetPath);
     for (const auto& folder : sourceFolders)
         if (folder.startsWith (under))
-            target.folders.addIfNotAlreadyThere (targetPath + "/" + folder.substring (under.length()));
+            target.folders.add (targetPath + "/" + folder.substring (under.length()));
+    target.folders = withoutDuplicates (target.folders);
 
     return writeBank (target, error);
 }

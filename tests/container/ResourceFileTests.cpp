@@ -254,6 +254,9 @@ TEST (ResourceFileRead, FindsTheFirstEntryByExactName)
     EXPECT_EQ (stringOf (rf.readEntry (juce::String::fromUTF8 ("caf\xc3\xa9"), {})), "utf-8");
     EXPECT_TRUE (rf.readEntry ("Dup", {}).isEmpty()); // case matters
     EXPECT_TRUE (rf.readEntry ("missing", {}).isEmpty());
+    // The first lookup passes over the table, later ones search it in name
+    // order: the first of two equal names is found either way.
+    EXPECT_EQ (stringOf (rf.readEntry ("dup", {})), "first");
 
     EXPECT_EQ (rf.entries.getReference (3).getNameLength(), 64u);
 }

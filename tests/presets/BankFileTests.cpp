@@ -46,6 +46,8 @@ TEST (LoadBankIndex, MetaObjectsGiveTheirLists)
         { R"({"preset_names": "A"})", {}, {} },
         { R"({"version": 1})", {}, {} },
         { R"({"preset_names": ["A", "A"], "folder_names": ["X", "X", "Y", "x"]})", { "A", "A" }, { "X", "Y", "x" } },
+        // Each folder stays where it first occurs; its own kind of text counts.
+        { R"({"folder_names": ["b", "a", "b", "", "c/d", "a", "", "7", 7, "c/d ", "c"]})", {}, { "b", "a", "", "c/d", "7", "c/d ", "c" } },
         { R"([1, 2])", {}, {} },
     };
 
@@ -257,6 +259,78 @@ TEST (BankReadBounds, HugeMetaDropsTheBank)
 
     ASSERT_EQ (s.store.banks.size(), 1);
     EXPECT_EQ (s.store.banks[0]->displayName, "Small");
+}
+
+// Objects with many different member names cost the framework's parser time
+// growing with the square of their number, so beyond BankFormat::maxJsonNames
+// (all objects of an entry together) the entry is not parsed; repeated names,
+// and strings that are values, do not count. Nesting is bounded as well.
+TEST (BankReadBounds, ManyMemberNamesOrDeepNestingAreNotParsed)
+{
+    const auto limit = (int) qel::BankFormat::maxJsonNames;
+    // ", "<prefix>0": 0, "<prefix>1": 0, ..." for count names.
+    const auto members = [] (const std::string& prefix, int count)
+    {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += ", \"" + prefix + std::to_string (i) + "\": 0";
+        return text;
+    };
+    const auto repeated = [] (const std::string& name, int count)
+    {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += ", \"" + name + "\": " + std::to_string (i);
+        return text;
+    };
+    std::string values;
+    for (int i = 0; i < 5000; ++i)
+        values += ", \"v" + std::to_string (i) + "\"";
+
+    struct Case
+    {
+        const char* label;
+        std::string meta;
+        bool listed;
+    };
+    // The meta's own names: display_name and preset_names.
+    const Case cases[] {
+        { "at the bound", R"({"display_name": "B", "preset_names": ["A"])" + members ("n", limit - 2) + "}", true },
+        { "one beyond", R"({"display_name": "B", "preset_names": ["A"])" + members ("n", limit - 1) + "}", false },
+        { "names of nested objects count", R"({"display_name": "B", "preset_names": ["A", {"x": 0)" + members ("n", limit - 2) + "}]}", false },
+        { "a name escaped differently counts again", R"({"display_name": "B", "preset_names": ["A"], "\u0064isplay_name": 1)" + members ("n", limit - 2) + "}", false },
+        { "repeated names", R"({"display_name": "B", "preset_names": ["A"])" + repeated ("n", 20000) + "}", true },
+        { "values are no names", R"({"display_name": "B", "preset_names": ["A")" + values + "]}", true },
+        // The parser takes single-quoted strings too: a double quote inside
+        // one must not hide the names or the brackets that follow it.
+        { "a double quote in a single-quoted string", R"({"display_name": "B", "preset_names": ["A", 'q"'])" + members ("n", limit - 1) + "}", false },
+        { "nesting after a single-quoted string", R"({"display_name": "B", "preset_names": ["A", '"', )" + std::string (40, '[') + std::string (40, ']') + "]}", false },
+        { "a single-quoted string", R"({"display_name": "B", "preset_names": ['A', '"\ud83c\udfb9'])" + members ("n", limit - 2) + "}", true },
+        { "names inside strings are text", R"({"display_name": "B", "preset_names": ["A", "{\"x\": 0, \"y\": 1}"])" + members ("n", limit - 2) + "}", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ScannedStore s;
+        BankSpec spec;
+        spec.meta = c.meta;
+        spec.entries.emplace_back ("preset_000", presetText ("A", "-1"));
+        spec.writeTo (s.user().getChildFile ("Bank.qel"));
+        s.scan();
+        EXPECT_EQ (s.store.banks.size(), c.listed ? 1 : 0);
+    }
+
+    // A preset too: beyond the bound it cannot be read.
+    ScannedStore s;
+    auto spec = simpleBank ("Bank", { "Within", "Beyond" });
+    spec.entries[0].second = R"({"name": "Within", "params": {"threshold": "-1")" + members ("p", limit - 3) + "}}";
+    spec.entries[1].second = R"({"name": "Beyond", "params": {"threshold": "-2")" + members ("p", limit - 2) + "}}";
+    spec.writeTo (s.user().getChildFile ("Bank.qel"));
+    s.scan();
+    ASSERT_EQ (s.store.banks.size(), 1);
+    EXPECT_EQ (s.store.getPresetParams (0, 0).getProperty ("threshold", {}).toString(), "-1");
+    EXPECT_TRUE (s.store.getPresetParams (0, 1).isVoid());
 }
 
 //==============================================================================
