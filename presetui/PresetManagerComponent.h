@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presetui/PresetTreeItems.h"
+#include "presetui/PresetTreeView.h"
 
 #include "presets/PresetHost.h"
 
@@ -42,6 +43,9 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
     void dragOperationStarted (const juce::DragAndDropTarget::SourceDetails&) override;
+    // The drag image is a desktop window of its own that takes the keyboard
+    // focus while it is shown; the tree gets it back.
+    void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&) override;
 
     //==============================================================================
     // The tree and the current preset.
@@ -86,6 +90,13 @@ public:
     // A warning box "Preset Manager" with the text; nothing for an empty text.
     void showManagerError (const juce::String& error);
 
+    // Gives the keyboard focus back to the tree once the drag, menu or dialog
+    // that took it is over (all of them are windows of their own, and without
+    // a window manager nothing gives the focus back to this window when they
+    // close). It waits while a dialog or menu is still open, and leaves the
+    // focus alone while an inline rename has it.
+    void returnFocusToTree();
+
     //==============================================================================
     // Import, export and delete.
 
@@ -120,7 +131,7 @@ public:
     qel::PresetHost& host;
 
     juce::TextEditor searchBox;
-    juce::TreeView tree;
+    PmTreeView tree;
     juce::Label pathLabel;
     juce::TextEditor pathField;
     std::unique_ptr<juce::FileChooser> fileChooser;
@@ -172,6 +183,12 @@ private:
                           const juce::Array<std::pair<int, juce::String>>& presets, const juce::StringArray& folders,
                           const juce::String& parentPath);
     PmItem* selectItem (int kind, int bankIndex, const juce::String& path);
+
+    // Polls for the moment the focus can go back to the tree: a dialog or menu
+    // closes on its own time, and this window's focus arrives from the window
+    // system only after it was asked for.
+    class FocusReturn;
+    std::unique_ptr<FocusReturn> focusReturn;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerComponent)
 };

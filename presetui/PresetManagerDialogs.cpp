@@ -13,6 +13,28 @@ juce::MessageBoxIconType iconType (PresetManagerDialogs::Icon icon)
     return juce::MessageBoxIconType::NoIcon;
 }
 
+// The "New Bank" dialog: its name field has the keyboard focus whenever the
+// dialog has it (when it opens, and when the window system gives it the focus
+// later, which the dialog would otherwise keep for itself), Return confirms
+// and Escape cancels.
+class BankNameWindow final : public juce::AlertWindow
+{
+public:
+    explicit BankNameWindow (const juce::String& initialName)
+        : juce::AlertWindow ("New Bank", "Bank name:", juce::MessageBoxIconType::NoIcon)
+    {
+        addTextEditor ("name", initialName, {});
+        addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    }
+
+    void focusGained (FocusChangeType) override
+    {
+        if (auto* field = getTextEditor ("name"); field != nullptr && field->isShowing())
+            field->grabKeyboardFocus();
+    }
+};
+
 // The framework's own windows, with no associated component and the
 // framework's default button texts.
 class FrameworkDialogs final : public PresetManagerDialogs
@@ -33,10 +55,7 @@ public:
     void askBankName (const juce::String& initialName,
                       std::function<void (int, const juce::String&)> onResult) override
     {
-        auto* window = new juce::AlertWindow ("New Bank", "Bank name:", juce::MessageBoxIconType::NoIcon);
-        window->addTextEditor ("name", initialName, {});
-        window->addButton ("OK", 1);
-        window->addButton ("Cancel", 0);
+        auto* window = new BankNameWindow (initialName);
 
         // The window deletes itself once its result has been handled.
         window->enterModalState (true, juce::ModalCallbackFunction::create ([window, onResult] (int result)

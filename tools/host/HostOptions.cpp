@@ -61,7 +61,8 @@ bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error
                                                "--settle-ms", "--set", "--set-normalised", "--values",
                                                "--program", "--program-from", "--click", "--screenshot-after",
                                                "--manager-screenshot", "--manager-screenshot-after", "--manager-load",
-                                               "--manager-field", "--manager-save", "--manager-type", "--manager-wait-file" };
+                                               "--manager-field", "--manager-save", "--manager-type", "--manager-wait-file",
+                                               "--manager-steps" };
 
         if (! known.contains (option))
         {
@@ -109,6 +110,8 @@ bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error
             managerText = value;
         else if (option == "--manager-wait-file")
             managerWaitFile = file();
+        else if (option == "--manager-steps")
+            managerSteps = file();
         else if (option == "--manager-load" || option == "--manager-field" || option == "--manager-save")
         {
             const auto parts = juce::StringArray::fromTokens (value, ",", "");
@@ -269,7 +272,7 @@ juce::String HostOptions::getUsage()
            "  quillmar_host manager    --plugin <bundle.vst3> --click x,y [--screenshot editor.png]\n"
            "                           --manager-screenshot m.png --manager-screenshot-after m2.png\n"
            "                           [--manager-load x,y] [--manager-field x,y --manager-type text] [--manager-save x,y]\n"
-           "                           [--manager-wait-file bank.qel]\n"
+           "                           [--manager-wait-file bank.qel] [--manager-steps steps.json]\n"
            "Render options:\n"
            "  --signal burst|sine|silence   built-in signal (default burst: quiet and loud 1 kHz sine)\n"
            "  --level dBFS  --quiet-level dBFS  --frequency Hz  --seconds s\n"

@@ -53,6 +53,9 @@ struct HostOptions final
     WindowPoint managerLoad, managerField, managerSave;
     juce::String managerText;
     juce::File managerWaitFile; // after the save click, wait for this file to be rewritten
+    // In place of the load, type and save: the steps of this JSON file (see
+    // ManagerRun.h), one after the other, each waiting for its condition.
+    juce::File managerSteps;
     juce::String signal = "burst";
     juce::String layout = "stereo";
     float levelDb = -6.0f;
