@@ -17,7 +17,8 @@ juce::MessageBoxIconType iconType (PresetManagerDialogs::Icon icon)
 // dialog has it (when it opens, and when the window system gives it the focus
 // later, which the dialog would otherwise keep for itself), Return confirms
 // and Escape cancels.
-class BankNameWindow final : public juce::AlertWindow
+class BankNameWindow final : public juce::AlertWindow,
+                             private juce::Timer
 {
 public:
     explicit BankNameWindow (const juce::String& initialName)
@@ -28,10 +29,52 @@ public:
         addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     }
 
-    void focusGained (FocusChangeType) override
+    ~BankNameWindow() override { stopTimer(); }
+
+    void focusGained (FocusChangeType) override { focusField(); }
+
+    void visibilityChanged() override
     {
-        if (auto* field = getTextEditor ("name"); field != nullptr && field->isShowing())
+        juce::AlertWindow::visibilityChanged();
+        // A window that was just shown may not take the focus yet (the
+        // window system maps it later): until it has it, the keys would go to
+        // the window under it, and the dialog asks again at each poll.
+        refusals = 0;
+        if (isVisible())
+            startTimer (pollMs);
+        else
+            stopTimer();
+    }
+
+private:
+    static constexpr int pollMs = 40;
+    static constexpr int maxRefusals = 25;
+    int refusals = 0;
+
+    void focusField()
+    {
+        if (auto* field = getTextEditor ("name"); field != nullptr && field->isShowing() && ! field->hasKeyboardFocus (false))
             field->grabKeyboardFocus();
+    }
+
+    void timerCallback() override
+    {
+        auto* peer = getPeer();
+
+        if (! isShowing() || peer == nullptr)
+            return stopTimer();
+
+        if (! peer->isFocused())
+        {
+            if (++refusals > maxRefusals)
+                stopTimer();
+            else
+                peer->grabFocus();
+            return;
+        }
+
+        stopTimer();
+        focusField();
     }
 };
 

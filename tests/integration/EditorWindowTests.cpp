@@ -694,10 +694,12 @@ int outlinePixelsOnRow (const juce::Image& shot, int rowTop)
 
 const juce::String longName = "A very long preset name that overflows the label";
 
-// A drop is over when the bank is written and the drag image's window is gone
-// (until then the tree starts no new drag); a refused drop writes nothing.
-const juce::var dropDone = juce::Array<juce::var> { "changed", "windowsAsBefore" };
-const juce::var refusedDone = juce::Array<juce::var> { "windowsAsBefore", "settled" };
+// A drop is over when the bank is written, the drag image's window is gone
+// (until then the tree starts no new drag) and the manager's window has the
+// keyboard focus back from it; a refused drop writes nothing,
+// and its image slides back.
+const juce::var dropDone = juce::Array<juce::var> { "changed", "noExtraWindows", "focused" };
+const juce::var refusedDone = "settled";
 } // namespace
 
 // Drags with a real pointer: pressed on a row, moved in steps, released over
@@ -778,7 +780,7 @@ TEST (HostEditorWindow, ManagerDropsLandOnTheRowUnderThePointer)
     // The refused drop changed neither bank.
     const auto before = ManagerSteps::mineAt ("drop-preset-row");
     const auto after = ManagerSteps::mineAt ("drop-refused");
-    EXPECT_EQ (after.presets, before.presets);
+    EXPECT_EQ (after.presets.joinIntoString (" | "), before.presets.joinIntoString (" | "));
     EXPECT_TRUE (ManagerSteps::leadsAt ("drop-refused").presets.isEmpty());
 }
 
@@ -804,19 +806,23 @@ TEST (HostEditorWindow, ManagerKeysWorkAfterADropAMenuAndTheNewBankDialog)
     // The menu of a preset opens at the pointer: Load, Rename, Duplicate, ...
     // in rows of 22 pixels.
     const juce::var duplicate = juce::Array<juce::var> { 170, s.userRowTop (1) + 10 + 55 };
-    s.add ({ { "name", "Duplicate from the menu" }, { "do", "click" }, { "at", duplicate }, { "until", "changed" }, { "file", mine }, { "copy", s.snapshot ("keys-duplicated") } });
+    // The menu's window is gone and the manager's window has the focus again
+    // (the keys a user types next go to the window that has it).
+    const juce::var menuDone = juce::Array<juce::var> { "changed", "noExtraWindows", "focused" };
+    const juce::var dialogGone = juce::Array<juce::var> { "gone", "focused" };
+    s.add ({ { "name", "Duplicate from the menu" }, { "do", "click" }, { "at", duplicate }, { "until", menuDone }, { "file", mine }, { "copy", s.snapshot ("keys-duplicated") } });
     s.add ({ { "name", "Delete asks" }, { "do", "key" }, { "keys", "Delete" }, { "until", "window" }, { "title", "Delete Preset" } });
-    s.add ({ { "name", "Escape cancels the question" }, { "do", "key" }, { "keys", "Escape" }, { "until", "gone" }, { "title", "Delete Preset" } });
+    s.add ({ { "name", "Escape cancels the question" }, { "do", "key" }, { "keys", "Escape" }, { "until", dialogGone }, { "title", "Delete Preset" } });
     s.add ({ { "name", "Delete asks again after the question" }, { "do", "key" }, { "keys", "Delete" }, { "until", "window" }, { "title", "Delete Preset" } });
-    s.add ({ { "name", "Escape cancels again" }, { "do", "key" }, { "keys", "Escape" }, { "until", "gone" }, { "title", "Delete Preset" } });
-    s.add ({ { "name", "New Bank opens its dialog" }, { "do", "click" }, { "at", newBank }, { "until", "window" }, { "title", "New Bank" } });
+    s.add ({ { "name", "Escape cancels again" }, { "do", "key" }, { "keys", "Escape" }, { "until", dialogGone }, { "title", "Delete Preset" } });
+    s.add ({ { "name", "New Bank opens its dialog" }, { "do", "click" }, { "at", newBank }, { "until", juce::Array<juce::var> { "window", "titleFocused" } }, { "title", "New Bank" } });
     s.add ({ { "name", "type a bank name" }, { "do", "type" }, { "text", "Typed Bank" }, { "until", "settled" } });
-    s.add ({ { "name", "Return creates the bank" }, { "do", "key" }, { "keys", "Return" }, { "until", "newFile" }, { "folder", folder } });
-    s.add ({ { "name", "New Bank again" }, { "do", "click" }, { "at", newBank }, { "until", "window" }, { "title", "New Bank" } });
+    s.add ({ { "name", "Return creates the bank" }, { "do", "key" }, { "keys", "Return" }, { "until", juce::Array<juce::var> { "newFile", "focused" } }, { "folder", folder } });
+    s.add ({ { "name", "New Bank again" }, { "do", "click" }, { "at", newBank }, { "until", juce::Array<juce::var> { "window", "titleFocused" } }, { "title", "New Bank" } });
     s.add ({ { "name", "type, then Escape cancels" }, { "do", "type" }, { "text", "Not Made" }, { "until", "settled" } });
-    s.add ({ { "name", "Escape closes the dialog" }, { "do", "key" }, { "keys", "Escape" }, { "until", "gone" }, { "title", "New Bank" } });
+    s.add ({ { "name", "Escape closes the dialog" }, { "do", "key" }, { "keys", "Escape" }, { "until", dialogGone }, { "title", "New Bank" } });
     s.add ({ { "name", "Delete asks after the dialog" }, { "do", "key" }, { "keys", "Delete" }, { "until", "window" }, { "title", "Delete Preset" } });
-    s.add ({ { "name", "Escape" }, { "do", "key" }, { "keys", "Escape" }, { "until", "gone" }, { "title", "Delete Preset" } });
+    s.add ({ { "name", "Escape" }, { "do", "key" }, { "keys", "Escape" }, { "until", dialogGone }, { "title", "Delete Preset" } });
 
     if (s.missing().isNotEmpty())
         GTEST_SKIP() << s.missing();
@@ -836,6 +842,6 @@ TEST (HostEditorWindow, ManagerKeysWorkAfterADropAMenuAndTheNewBankDialog)
         if (const auto bank = readBankFile (f); bank.read)
             names.add (bank.displayName);
     names.sort (false);
-    EXPECT_EQ (names, juce::StringArray ({ "Leads", "My Presets", "Typed Bank" }));
+    EXPECT_EQ (names.joinIntoString (" | "), "Leads | My Presets | Typed Bank");
     EXPECT_TRUE (readBankFile (s.mineFile()).presets.contains ("Solo 2"));
 }

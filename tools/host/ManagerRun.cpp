@@ -290,9 +290,11 @@ private:
     //            "changed" (the file "file" is written), "newFile" (a file
     //            appears in the folder "folder"), "window" / "gone" (a window
     //            titled "title" is shown / no longer), "settled" (two grabs of
-    //            the manager window in a row agree), "windowsAsBefore" (the
-    //            host has as many windows as before the step: a drag image or
-    //            menu is gone), or nothing
+    //            the manager window in a row agree), "noExtraWindows" (the
+    //            host has as many windows as when the steps began: a drag
+    //            image or menu is gone), "focused" (the manager window has the
+    //            keyboard focus of the window system), "titleFocused" (the
+    //            window titled "title" has it), or nothing
     //   "grab":  a PNG file the manager window is grabbed into once the
     //            condition holds
     //   "copy":  [[from, to], ...] files copied once the condition holds
@@ -306,6 +308,9 @@ private:
             error = "The steps file holds no JSON array: " + options.managerSteps.getFullPathName();
             return false;
         }
+
+        if (! countOwnWindows (windowsAtStart, error))
+            return false;
 
         steps = *parsed.getArray();
         stepIndex = 0;
@@ -376,10 +381,10 @@ private:
         {
             commands.add ("mousemove --sync " + pointArgument (stepPoint (step["at"])));
             const juce::String button = action == "rightclick" ? "3" : "1";
-            commands.add ("mousedown " + button);
-            commands.add ("mouseup " + button);
             if (action == "doubleclick")
-                commands.addArray ({ "mousedown 1", "mouseup 1" });
+                commands.add ("click --repeat 2 --delay 80 1");
+            else
+                commands.addArray ({ "mousedown " + button, "mouseup " + button });
             return true;
         }
 
@@ -475,12 +480,33 @@ private:
             if (error.isNotEmpty())
                 return false;
         }
-        else if (until == "windowsAsBefore")
+        else if (until == "noExtraWindows")
         {
             int count = 0;
             if (! countOwnWindows (count, error))
                 return false;
-            done = count == stepWindowsBefore;
+            done = count == windowsAtStart;
+        }
+        else if (until == "titleFocused")
+        {
+#if JUCE_WINDOWS
+            auto* hwnd = FindWindowW (nullptr, step["title"].toString().toWideCharPointer());
+            done = hwnd != nullptr && GetForegroundWindow() == hwnd;
+#else
+            juce::String output, ignored;
+            done = runShell ("xdotool getwindowfocus getwindowname", {}, output, ignored) && output.trim() == step["title"].toString();
+#endif
+        }
+        else if (until == "focused")
+        {
+#if JUCE_WINDOWS
+            done = GetForegroundWindow() == static_cast<HWND> (managerHwnd);
+#else
+            juce::String output;
+            if (! runShell ("xdotool getwindowfocus", {}, output, error))
+                return false;
+            done = output.trim() == managerId;
+#endif
         }
         else if (until.isEmpty())
             done = true;
@@ -511,11 +537,6 @@ private:
             stepActed = true;
             stageStart = juce::Time::getMillisecondCounter();
             stepCommands.clear();
-            if (! countOwnWindows (stepWindowsBefore, error))
-            {
-                error = name + ": " + error;
-                return false;
-            }
 
             if (! commandsOfStep (step, stepCommands, error))
             {
@@ -581,8 +602,15 @@ private:
                     return false;
                 }
 
+        // Where the keys go now, to tell a lost focus from a lost key.
+        juce::String focus;
+#if ! JUCE_WINDOWS
+        juce::String ignored;
+        if (! runShell ("xdotool getwindowfocus getwindowname 2>/dev/null || xdotool getwindowfocus || true", {}, focus, ignored))
+            focus = {};
+#endif
         if (auto* doneSteps = result->getProperty ("steps").getArray())
-            doneSteps->add (step["name"]);
+            doneSteps->add (step["name"].toString() + (focus.trim().isNotEmpty() ? " [focus: " + focus.trim() + "]" : juce::String()));
 
         ++stepIndex;
         stepActed = false;
@@ -757,7 +785,7 @@ private:
     juce::String stepFileBefore;
     juce::StringArray stepFolderBefore;
     juce::StringArray stepCommands;
-    int stepWindowsBefore = 0;
+    int windowsAtStart = 0;
 };
 } // namespace
 
