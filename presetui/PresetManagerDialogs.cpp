@@ -67,14 +67,30 @@ private:
         if (! peer->isFocused())
         {
             if (++refusals > maxRefusals)
-                stopTimer();
-            else
-                peer->grabFocus();
-            return;
+                return stopTimer();
+
+            peer->grabFocus();
+            if (! peer->isFocused())
+                return;
         }
 
         stopTimer();
         focusField();
+    }
+
+    // A key that reaches the dialog itself (typed the moment it got the
+    // focus, before the field took it over) belongs to the field.
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        if (juce::AlertWindow::keyPressed (key))
+            return true;
+
+        auto* field = getTextEditor ("name");
+        if (field == nullptr || field->hasKeyboardFocus (false) || ! field->isShowing())
+            return false;
+
+        focusField();
+        return field->keyPressed (key);
     }
 };
 

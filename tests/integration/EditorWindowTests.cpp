@@ -483,12 +483,6 @@ float parameterNumber (const juce::var& parameters, const juce::String& name)
 
 TEST (HostEditorWindow, PresetButtonOpensTheManagerWhichLoadsAndSavesOnScreen)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // In the instrumented Debug build the keys typed into the path field are
-    // now and then lost (the field keeps the loaded preset's path), so the
-    // save never happens; the Release and Windows builds run this test.
-    GTEST_SKIP() << "typing into the manager window is not reliable in the AddressSanitizer build";
-#endif
     juce::StringArray wrapper;
 #if ! JUCE_WINDOWS
     juce::String missing;

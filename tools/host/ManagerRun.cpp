@@ -137,6 +137,7 @@ private:
         findManager,
         grabManager,
         awaitLoad,
+        typeAndSave,
         awaitSave,
         runSteps,
         grabAfterSave,
@@ -222,22 +223,35 @@ private:
                 // The keys go to the X server's focus window: the manager's
                 // window gets the focus first (without a window manager
                 // nothing gives it on a click).
-                if (! runShell ("id=$(xdotool search --onlyvisible --name \"$4\" | head -n 1); "
-                                "[ -z \"$id\" ] || timeout 5 xdotool windowfocus --sync \"$id\" || true; "
-                                "xdotool mousemove --sync $1 $2 click 1 sleep 0.3 key End key --repeat 80 --delay 5 BackSpace type --delay 40 \"$3\"",
-                                { juce::String (toScreen (options.managerField).x), juce::String (toScreen (options.managerField).y),
-                                  options.managerText, "^Preset Manager$" },
-                                output, error))
+                if (! runShell ("id=$(xdotool search --onlyvisible --name \"$1\" | head -n 1); "
+                                "[ -z \"$id\" ] || timeout 5 xdotool windowfocus --sync \"$id\" || true",
+                                { "^Preset Manager$" }, output, error))
                     return fail (error);
 
                 waitFileBefore = describeFile (options.managerWaitFile);
 
-                if (! runShell ("xdotool mousemove --sync $1 $2 click 1",
-                                juce::StringArray::fromTokens (pointArgument (toScreen (options.managerSave)), " ", ""),
-                                output, error))
-                    return fail (error);
+                // One input at a time, each handled before the next comes, as
+                // from a hand: a whole burst queued while the plug-in is busy
+                // (a slow build) can lose the click on the field, and the keys
+                // then go to the tree.
+                typedCommands = { "mousemove --sync " + pointArgument (toScreen (options.managerField)), "mousedown 1", "mouseup 1",
+                                  "key ctrl+a" };
+                for (const auto c : options.managerText)
+                    typedCommands.add ("type \"" + juce::String::charToString (c) + "\"");
+                typedCommands.addArray ({ "mousemove --sync " + pointArgument (toScreen (options.managerSave)), "mousedown 1", "mouseup 1" });
+                return next (Stage::typeAndSave, 20);
+            }
 
-                return next (Stage::awaitSave, 50);
+            case Stage::typeAndSave:
+            {
+                if (typedCommands.isEmpty())
+                    return next (Stage::awaitSave, 50);
+
+                const auto command = typedCommands[0];
+                typedCommands.remove (0);
+                if (! runShell ("xdotool " + command, {}, output, error))
+                    return fail (error);
+                return next (Stage::typeAndSave, 20);
             }
 
             case Stage::awaitSave:
@@ -785,6 +799,7 @@ private:
     juce::String stepFileBefore;
     juce::StringArray stepFolderBefore;
     juce::StringArray stepCommands;
+    juce::StringArray typedCommands;
     int windowsAtStart = 0;
 };
 } // namespace
