@@ -13,37 +13,46 @@ juce::MessageBoxIconType iconType (PresetManagerDialogs::Icon icon)
     return juce::MessageBoxIconType::NoIcon;
 }
 
-// The "New Bank" dialog: its name field has the keyboard focus whenever the
-// dialog has it (when it opens, and when the window system gives it the focus
-// later, which the dialog would otherwise keep for itself), Return confirms
-// and Escape cancels.
-class BankNameWindow final : public juce::AlertWindow,
-                             private juce::Timer
+// A dialog that has the keyboard focus once it is shown: a window that was
+// just shown may not take the focus yet (the window system maps it later),
+// and until it has it the keys go to the window under it. It asks again at
+// each poll. Its text field, if any, takes the keys.
+class FocusedAlertWindow : public juce::AlertWindow,
+                           private juce::Timer
 {
 public:
-    explicit BankNameWindow (const juce::String& initialName)
-        : juce::AlertWindow ("New Bank", "Bank name:", juce::MessageBoxIconType::NoIcon)
+    FocusedAlertWindow (const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon)
+        : juce::AlertWindow (title, message, icon)
     {
-        addTextEditor ("name", initialName, {});
-        addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
-        addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     }
 
-    ~BankNameWindow() override { stopTimer(); }
+    ~FocusedAlertWindow() override { stopTimer(); }
 
     void focusGained (FocusChangeType) override { focusField(); }
 
     void visibilityChanged() override
     {
         juce::AlertWindow::visibilityChanged();
-        // A window that was just shown may not take the focus yet (the
-        // window system maps it later): until it has it, the keys would go to
-        // the window under it, and the dialog asks again at each poll.
         refusals = 0;
         if (isVisible())
             startTimer (pollMs);
         else
             stopTimer();
+    }
+
+    // A key that reaches the dialog itself (typed the moment it got the
+    // focus, before the field took it over) belongs to the field.
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        if (juce::AlertWindow::keyPressed (key))
+            return true;
+
+        auto* field = getTextEditor ("name");
+        if (field == nullptr || field->hasKeyboardFocus (false) || ! field->isShowing())
+            return false;
+
+        focusField();
+        return field->keyPressed (key);
     }
 
 private:
@@ -75,22 +84,23 @@ private:
         }
 
         stopTimer();
+        if (! hasKeyboardFocus (true))
+            grabKeyboardFocus();
         focusField();
     }
+};
 
-    // A key that reaches the dialog itself (typed the moment it got the
-    // focus, before the field took it over) belongs to the field.
-    bool keyPressed (const juce::KeyPress& key) override
+// The "New Bank" dialog: its name field has the keyboard focus whenever the
+// dialog has it, Return confirms and Escape cancels.
+class BankNameWindow final : public FocusedAlertWindow
+{
+public:
+    explicit BankNameWindow (const juce::String& initialName)
+        : FocusedAlertWindow ("New Bank", "Bank name:", juce::MessageBoxIconType::NoIcon)
     {
-        if (juce::AlertWindow::keyPressed (key))
-            return true;
-
-        auto* field = getTextEditor ("name");
-        if (field == nullptr || field->hasKeyboardFocus (false) || ! field->isShowing())
-            return false;
-
-        focusField();
-        return field->keyPressed (key);
+        addTextEditor ("name", initialName, {});
+        addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     }
 };
 
@@ -107,8 +117,11 @@ public:
     void askOkCancel (const juce::String& title, const juce::String& message, const juce::String& button1,
                       const juce::String& button2, std::function<void (int)> onResult) override
     {
-        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, title, message, button1, button2,
-                                            nullptr, juce::ModalCallbackFunction::create (std::move (onResult)));
+        // As the framework's OK/Cancel box, and with the keyboard focus.
+        auto* window = new FocusedAlertWindow (title, message, juce::MessageBoxIconType::WarningIcon);
+        window->addButton (button1, 1, juce::KeyPress (juce::KeyPress::returnKey));
+        window->addButton (button2, 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        window->enterModalState (true, juce::ModalCallbackFunction::create (std::move (onResult)), true);
     }
 
     void askBankName (const juce::String& initialName,

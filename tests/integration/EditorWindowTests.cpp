@@ -733,7 +733,7 @@ TEST (HostEditorWindow, ManagerDropsLandOnTheRowUnderThePointer)
     if (s.missing().isNotEmpty())
         GTEST_SKIP() << s.missing();
     const auto run = s.run ("manager-drops");
-    ASSERT_TRUE (HostProcess::succeeded (run));
+    ASSERT_TRUE (HostProcess::succeeded (run)) << run.json["error"].toString() << "; done: " << juce::JSON::toString (run.json["steps"], true);
 
     // While held over the open folder, the outline is around the folder's row,
     // not around the bank that holds it.
@@ -778,16 +778,20 @@ TEST (HostEditorWindow, ManagerDropsLandOnTheRowUnderThePointer)
     EXPECT_TRUE (ManagerSteps::leadsAt ("drop-refused").presets.isEmpty());
 }
 
-// Keys typed after a drop, after a menu command and in and after dialogs reach
-// the manager: every drag, menu and dialog is a window of its own, and the
-// keyboard focus comes back to the tree (or to the dialog's field) each time.
-TEST (HostEditorWindow, ManagerKeysWorkAfterADropAMenuAndTheNewBankDialog)
+// Keys typed after a drop and in and after the New Bank dialog reach the
+// manager: the drag image and the dialog are windows of their own, and the
+// keyboard focus comes back to the tree (or goes to the dialog's field).
+TEST (HostEditorWindow, ManagerKeysWorkAfterADropAndInTheNewBankDialog)
 {
     ManagerSteps s ({ { "Solo", "-10" }, { "Pads/Warm", "-20" } }, { { "Bright", "-12" } });
     const auto mine = s.mineFile().getFullPathName();
     const auto folder = s.userFolder().getFullPathName();
     // New Bank: the third of the six buttons in the bottom row.
     const juce::var newBank = juce::Array<juce::var> { 233, 564 };
+    // A dialog is there for the keys once it has the focus; when it is gone
+    // the manager's window has the focus again.
+    const juce::var dialogShown = juce::Array<juce::var> { "window", "titleFocused" };
+    const juce::var dialogGone = juce::Array<juce::var> { "gone", "focused" };
 
     // User rows: 0 My Presets, 1 Solo, 2 Pads, 3 Warm, 4 Leads, 5 Bright.
     s.add ({ { "name", "Bright onto Pads" }, { "do", "drag" }, { "from", s.userRow (120, 5) }, { "to", s.userRow (450, 2) }, { "until", dropDone }, { "file", mine } });
@@ -796,6 +800,45 @@ TEST (HostEditorWindow, ManagerKeysWorkAfterADropAMenuAndTheNewBankDialog)
     s.add ({ { "name", "F2 opens the rename" }, { "do", "key" }, { "keys", "F2" }, { "until", "settled" } });
     s.add ({ { "name", "type the new name" }, { "do", "type" }, { "text", "Cold" }, { "until", "settled" } });
     s.add ({ { "name", "Return renames" }, { "do", "key" }, { "keys", "Return" }, { "until", dropDone }, { "file", mine }, { "copy", s.snapshot ("keys-renamed") } });
+    s.add ({ { "name", "New Bank opens its dialog" }, { "do", "click" }, { "at", newBank }, { "until", dialogShown }, { "title", "New Bank" } });
+    s.add ({ { "name", "type a bank name" }, { "do", "type" }, { "text", "Typed Bank" }, { "until", "settled" } });
+    s.add ({ { "name", "Return creates the bank" }, { "do", "key" }, { "keys", "Return" }, { "until", juce::Array<juce::var> { "newFile", "focused" } }, { "folder", folder } });
+    s.add ({ { "name", "New Bank again" }, { "do", "click" }, { "at", newBank }, { "until", dialogShown }, { "title", "New Bank" } });
+    s.add ({ { "name", "type, then Escape cancels" }, { "do", "type" }, { "text", "Not Made" }, { "until", "settled" } });
+    s.add ({ { "name", "Escape closes the dialog" }, { "do", "key" }, { "keys", "Escape" }, { "until", dialogGone }, { "title", "New Bank" } });
+    s.add ({ { "name", "F2 opens a rename after the dialog" }, { "do", "key" }, { "keys", "F2" }, { "until", "settled" } });
+    s.add ({ { "name", "type another name" }, { "do", "type" }, { "text", "Warmer" }, { "until", "settled" } });
+    s.add ({ { "name", "Return renames again" }, { "do", "key" }, { "keys", "Return" }, { "until", "changed" }, { "file", mine } });
+
+    if (s.missing().isNotEmpty())
+        GTEST_SKIP() << s.missing();
+    const auto run = s.run ("manager-keys");
+    ASSERT_TRUE (HostProcess::succeeded (run)) << run.json["error"].toString() << "; done: " << juce::JSON::toString (run.json["steps"], true);
+
+    const auto renamed = ManagerSteps::mineAt ("keys-renamed");
+    EXPECT_TRUE (renamed.presets.contains ("Pads/Cold")) << renamed.presets.joinIntoString (", ");
+    EXPECT_FALSE (renamed.presets.contains ("Pads/Warm")) << renamed.presets.joinIntoString (", ");
+    // The rename after the dialogs acts on the row selected since the first.
+    EXPECT_TRUE (readBankFile (s.mineFile()).presets.contains ("Pads/Warmer")) << readBankFile (s.mineFile()).presets.joinIntoString (", ");
+
+    // The typed name made a bank; the cancelled dialog made none.
+    juce::StringArray names;
+    for (const auto& f : s.userFolder().findChildFiles (juce::File::findFiles, false, "*.qel"))
+        if (const auto bank = readBankFile (f); bank.read)
+            names.add (bank.displayName);
+    names.sort (false);
+    EXPECT_EQ (names.joinIntoString (" | "), "Leads | My Presets | Typed Bank");
+}
+
+// The item menu is a window of its own: after Duplicate from it, the Delete
+// key reaches the tree (it asks about the duplicate), and so it does again
+// after that question was cancelled with Escape.
+TEST (HostEditorWindow, ManagerDeleteKeyWorksAfterDuplicateFromTheMenu)
+{
+    ManagerSteps s ({ { "Solo", "-10" }, { "Pads/Warm", "-20" } }, { { "Bright", "-12" } });
+    const auto mine = s.mineFile().getFullPathName();
+
+    // User rows: 0 My Presets, 1 Solo, 2 Pads, 3 Warm, 4 Leads, 5 Bright.
     s.add ({ { "name", "right click Solo" }, { "do", "rightclick" }, { "at", s.userRow (120, 1) }, { "until", "settled" } });
     // The menu of a preset opens at the pointer: Load, Rename, Duplicate, ...
     // in rows of 22 pixels.
@@ -804,38 +847,20 @@ TEST (HostEditorWindow, ManagerKeysWorkAfterADropAMenuAndTheNewBankDialog)
     // (the keys a user types next go to the window that has it).
     const juce::var menuDone = juce::Array<juce::var> { "changed", "noExtraWindows", "focused" };
     const juce::var dialogGone = juce::Array<juce::var> { "gone", "focused" };
+    // A dialog is there for the keys once it has the focus.
+    const juce::var dialogShown = juce::Array<juce::var> { "window", "titleFocused" };
     s.add ({ { "name", "Duplicate from the menu" }, { "do", "click" }, { "at", duplicate }, { "until", menuDone }, { "file", mine }, { "copy", s.snapshot ("keys-duplicated") } });
-    s.add ({ { "name", "Delete asks" }, { "do", "key" }, { "keys", "Delete" }, { "until", "window" }, { "title", "Delete Preset" } });
+    s.add ({ { "name", "Delete asks" }, { "do", "key" }, { "keys", "Delete" }, { "until", dialogShown }, { "title", "Delete Preset" } });
     s.add ({ { "name", "Escape cancels the question" }, { "do", "key" }, { "keys", "Escape" }, { "until", dialogGone }, { "title", "Delete Preset" } });
-    s.add ({ { "name", "Delete asks again after the question" }, { "do", "key" }, { "keys", "Delete" }, { "until", "window" }, { "title", "Delete Preset" } });
+    s.add ({ { "name", "Delete asks again after the question" }, { "do", "key" }, { "keys", "Delete" }, { "until", dialogShown }, { "title", "Delete Preset" } });
     s.add ({ { "name", "Escape cancels again" }, { "do", "key" }, { "keys", "Escape" }, { "until", dialogGone }, { "title", "Delete Preset" } });
-    s.add ({ { "name", "New Bank opens its dialog" }, { "do", "click" }, { "at", newBank }, { "until", juce::Array<juce::var> { "window", "titleFocused" } }, { "title", "New Bank" } });
-    s.add ({ { "name", "type a bank name" }, { "do", "type" }, { "text", "Typed Bank" }, { "until", "settled" } });
-    s.add ({ { "name", "Return creates the bank" }, { "do", "key" }, { "keys", "Return" }, { "until", juce::Array<juce::var> { "newFile", "focused" } }, { "folder", folder } });
-    s.add ({ { "name", "New Bank again" }, { "do", "click" }, { "at", newBank }, { "until", juce::Array<juce::var> { "window", "titleFocused" } }, { "title", "New Bank" } });
-    s.add ({ { "name", "type, then Escape cancels" }, { "do", "type" }, { "text", "Not Made" }, { "until", "settled" } });
-    s.add ({ { "name", "Escape closes the dialog" }, { "do", "key" }, { "keys", "Escape" }, { "until", dialogGone }, { "title", "New Bank" } });
-    s.add ({ { "name", "Delete asks after the dialog" }, { "do", "key" }, { "keys", "Delete" }, { "until", "window" }, { "title", "Delete Preset" } });
-    s.add ({ { "name", "Escape" }, { "do", "key" }, { "keys", "Escape" }, { "until", dialogGone }, { "title", "Delete Preset" } });
-
     if (s.missing().isNotEmpty())
         GTEST_SKIP() << s.missing();
-    const auto run = s.run ("manager-keys");
-    ASSERT_TRUE (HostProcess::succeeded (run));
+    const auto run = s.run ("manager-menu");
+    ASSERT_TRUE (HostProcess::succeeded (run)) << run.json["error"].toString() << "; done: " << juce::JSON::toString (run.json["steps"], true);
 
-    const auto renamed = ManagerSteps::mineAt ("keys-renamed");
-    EXPECT_TRUE (renamed.presets.contains ("Pads/Cold")) << renamed.presets.joinIntoString (", ");
-    EXPECT_FALSE (renamed.presets.contains ("Pads/Warm")) << renamed.presets.joinIntoString (", ");
     const auto duplicated = ManagerSteps::mineAt ("keys-duplicated");
     EXPECT_TRUE (duplicated.presets.contains ("Solo 2")) << duplicated.presets.joinIntoString (", ");
-
-    // The typed name made a bank; the cancelled dialog made none; both
-    // questions were cancelled, so nothing was deleted.
-    juce::StringArray names;
-    for (const auto& f : s.userFolder().findChildFiles (juce::File::findFiles, false, "*.qel"))
-        if (const auto bank = readBankFile (f); bank.read)
-            names.add (bank.displayName);
-    names.sort (false);
-    EXPECT_EQ (names.joinIntoString (" | "), "Leads | My Presets | Typed Bank");
+    // Both questions were cancelled: nothing was deleted.
     EXPECT_TRUE (readBankFile (s.mineFile()).presets.contains ("Solo 2"));
 }

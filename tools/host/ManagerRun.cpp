@@ -235,7 +235,7 @@ private:
                 // (a slow build) can lose the click on the field, and the keys
                 // then go to the tree.
                 typedCommands = { "mousemove --sync " + pointArgument (toScreen (options.managerField)), "mousedown 1", "mouseup 1",
-                                  "key ctrl+a" };
+                                  "key End", "key --repeat 80 --delay 5 BackSpace" };
                 for (const auto c : options.managerText)
                     typedCommands.add ("type \"" + juce::String::charToString (c) + "\"");
                 typedCommands.addArray ({ "mousemove --sync " + pointArgument (toScreen (options.managerSave)), "mousedown 1", "mouseup 1" });
@@ -404,8 +404,10 @@ private:
 
         if (action == "key")
         {
+            // Down and up as two inputs: a press and its release in one burst
+            // can reach a slow build as one event too few.
             for (const auto& key : juce::StringArray::fromTokens (step["keys"].toString(), " ", ""))
-                commands.add ("key " + key);
+                commands.addArray ({ "keydown " + key, "keyup " + key });
             return true;
         }
 
@@ -465,13 +467,17 @@ private:
                 if (! conditionDone (step, until.toString(), done, error))
                     return false;
                 if (! done)
+                {
+                    unmet = until.toString();
                     return true;
+                }
             }
             done = true;
             return true;
         }
 
-        return conditionDone (step, step["until"].toString(), done, error);
+        unmet = step["until"].toString();
+        return conditionDone (step, unmet, done, error);
     }
 
     bool conditionDone (const juce::var& step, const juce::String& until, bool& done, juce::String& error)
@@ -584,7 +590,7 @@ private:
         {
             if (timedOut())
             {
-                error = name + ": \"" + juce::JSON::toString (step["until"], true) + "\" did not come about";
+                error = name + ": \"" + unmet + "\" did not come about";
                 return false;
             }
             return true;
@@ -801,6 +807,7 @@ private:
     juce::StringArray stepCommands;
     juce::StringArray typedCommands;
     int windowsAtStart = 0;
+    juce::String unmet; // the condition a step waits for now
 };
 } // namespace
 
