@@ -227,8 +227,13 @@ void PresetManagerComponent::showItemMenu (PmItem* item)
     juce::Component::SafePointer<PresetManagerComponent> safe (this);
     getDialogs().showMenu (menu, [safe, target] (int result)
                            {
-        if (result != 0 && safe != nullptr)
-            safe->handleItemMenuResult (target.kind, target.bankIndex, target.presetIndex, target.path, result); });
+        if (safe == nullptr)
+            return;
+        if (result != 0)
+            safe->handleItemMenuResult (target.kind, target.bankIndex, target.presetIndex, target.path, result);
+        // Also after a choice that deleted the panel's window.
+        if (safe != nullptr)
+            safe->returnFocusToTree(); });
 }
 
 void PresetManagerComponent::handleItemMenuResult (int kind, int bankIndex, int presetIndex, const juce::String& path,
@@ -470,7 +475,10 @@ void PresetManagerComponent::showNewBankDialog()
     juce::Component::SafePointer<PresetManagerComponent> safe (this);
     getDialogs().askBankName ("My Presets", [safe] (int result, const juce::String& text)
                               {
-        if (safe == nullptr || result != 1)
+        if (safe == nullptr)
+            return;
+        safe->returnFocusToTree();
+        if (result != 1)
             return;
 
         const auto name = text.trim();

@@ -43,8 +43,68 @@ juce::Rectangle<int> reducedSides (juce::Rectangle<int> r, int amount)
 }
 } // namespace
 
+// See returnFocusToTree.
+class PresetManagerComponent::FocusReturn final : private juce::Timer
+{
+public:
+    explicit FocusReturn (PresetManagerComponent& p)
+        : panel (p)
+    {
+    }
+
+    ~FocusReturn() override { stopTimer(); }
+
+    void start()
+    {
+        refusals = 0;
+        // Not at once: the drag image, menu or dialog that ends is still
+        // being taken down when its callback runs.
+        startTimer (pollMs);
+    }
+
+private:
+    static constexpr int pollMs = 40;
+    // How often the window may be refused the focus (a minimised window, or
+    // a window system that does not give it) before it stops asking.
+    static constexpr int maxRefusals = 25;
+
+    void timerCallback() override
+    {
+        // Hidden, or a rename's editor holds the focus on purpose.
+        if (! panel.isShowing() || panel.renameEditor != nullptr)
+            return stopTimer();
+
+        // A dialog or menu is open (the one the action opened, or a message
+        // it shows): the focus comes back when that closes.
+        if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0 || panel.isDragAndDropActive())
+            return;
+
+        auto* peer = panel.getPeer();
+        if (peer == nullptr)
+            return stopTimer();
+
+        // The window system gives the window the focus later: the next poll
+        // looks again, so that the tree takes the focus after the window got
+        // it (a window that gains the focus hands it to whatever had it last).
+        if (! peer->isFocused())
+        {
+            if (++refusals > maxRefusals)
+                return stopTimer();
+            peer->grabFocus();
+            return;
+        }
+
+        stopTimer();
+        if (! panel.tree.hasKeyboardFocus (true))
+            panel.tree.grabKeyboardFocus();
+    }
+
+    PresetManagerComponent& panel;
+    int refusals = 0;
+};
+
 PresetManagerComponent::PresetManagerComponent (qel::PresetHost& h)
-    : host (h)
+    : host (h), focusReturn (std::make_unique<FocusReturn> (*this))
 {
     styleEditor (searchBox);
     searchBox.setTextToShowWhenEmpty ("Search presets...", promptText);
@@ -208,6 +268,16 @@ void PresetManagerComponent::dragOperationStarted (const juce::DragAndDropTarget
 {
     stopTimer();
     pendingRenameItem = nullptr;
+}
+
+void PresetManagerComponent::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&)
+{
+    returnFocusToTree();
+}
+
+void PresetManagerComponent::returnFocusToTree()
+{
+    focusReturn->start();
 }
 
 void PresetManagerComponent::timerCallback()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presetui/PresetTreeItems.h"
+#include "presetui/PresetTreeView.h"
 
 #include "presets/PresetHost.h"
 
@@ -45,6 +46,9 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
     void dragOperationStarted (const juce::DragAndDropTarget::SourceDetails&) override;
+    // The drag image is a desktop window of its own that takes the keyboard
+    // focus while it is shown; the tree gets it back.
+    void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&) override;
 
     //==============================================================================
     // The tree and the current preset.
@@ -101,6 +105,13 @@ public:
     // panel's own framework windows.
     [[nodiscard]] PresetManagerDialogs& getDialogs();
 
+    // Gives the keyboard focus back to the tree once the drag, menu or dialog
+    // that took it is over (all of them are windows of their own, and without
+    // a window manager nothing gives the focus back to this window when they
+    // close). It waits while a dialog or menu is still open, and leaves the
+    // focus alone while an inline rename has it.
+    void returnFocusToTree();
+
     //==============================================================================
     // Import, export and delete.
 
@@ -135,7 +146,7 @@ public:
     qel::PresetHost& host;
 
     juce::TextEditor searchBox;
-    juce::TreeView tree;
+    PmTreeView tree;
     juce::Label pathLabel;
     juce::TextEditor pathField;
     std::unique_ptr<juce::FileChooser> fileChooser;
@@ -191,6 +202,12 @@ private:
     // The framework's boxes and menus opened for this panel; destroyed with
     // it, which closes those still open.
     std::unique_ptr<PresetManagerDialogs> ownDialogs;
+
+    // Polls for the moment the focus can go back to the tree: a dialog or menu
+    // closes on its own time, and this window's focus arrives from the window
+    // system only after it was asked for.
+    class FocusReturn;
+    std::unique_ptr<FocusReturn> focusReturn;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerComponent)
 };

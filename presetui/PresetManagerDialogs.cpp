@@ -23,6 +23,97 @@ juce::MessageBoxIconType iconType (PresetManagerDialogs::Icon icon)
     return juce::MessageBoxIconType::NoIcon;
 }
 
+// A dialog that has the keyboard focus once it is shown: a window that was
+// just shown may not take the focus yet (the window system maps it later),
+// and until it has it the keys go to the window under it. It asks again at
+// each poll. Its text field, if any, takes the keys.
+class FocusedAlertWindow : public juce::AlertWindow,
+                           private juce::Timer
+{
+public:
+    FocusedAlertWindow (const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon)
+        : juce::AlertWindow (title, message, icon)
+    {
+    }
+
+    ~FocusedAlertWindow() override { stopTimer(); }
+
+    void focusGained (FocusChangeType) override { focusField(); }
+
+    void visibilityChanged() override
+    {
+        juce::AlertWindow::visibilityChanged();
+        refusals = 0;
+        if (isVisible())
+            startTimer (pollMs);
+        else
+            stopTimer();
+    }
+
+    // A key that reaches the dialog itself (typed the moment it got the
+    // focus, before the field took it over) belongs to the field.
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        if (juce::AlertWindow::keyPressed (key))
+            return true;
+
+        auto* field = getTextEditor ("name");
+        if (field == nullptr || field->hasKeyboardFocus (false) || ! field->isShowing())
+            return false;
+
+        focusField();
+        return field->keyPressed (key);
+    }
+
+private:
+    static constexpr int pollMs = 40;
+    static constexpr int maxRefusals = 25;
+    int refusals = 0;
+
+    void focusField()
+    {
+        if (auto* field = getTextEditor ("name"); field != nullptr && field->isShowing() && ! field->hasKeyboardFocus (false))
+            field->grabKeyboardFocus();
+    }
+
+    void timerCallback() override
+    {
+        auto* peer = getPeer();
+
+        if (! isShowing() || peer == nullptr)
+            return stopTimer();
+
+        if (! peer->isFocused())
+        {
+            if (++refusals > maxRefusals)
+                return stopTimer();
+
+            peer->grabFocus();
+            if (! peer->isFocused())
+                return;
+        }
+
+        stopTimer();
+        if (! hasKeyboardFocus (true))
+            grabKeyboardFocus();
+        focusField();
+    }
+};
+
+// The "New Bank" dialog: its name field has the keyboard focus whenever the
+// dialog has it, Return confirms and Escape cancels.
+class BankNameWindow final : public FocusedAlertWindow
+{
+public:
+    explicit BankNameWindow (const juce::String& initialName)
+        : FocusedAlertWindow ("New Bank", "Bank name:", juce::MessageBoxIconType::NoIcon)
+    {
+        addTextEditor ("name", initialName, {});
+        addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    }
+};
+
 // The framework's own windows for one owner, with no associated component
 // and the framework's default button texts. The boxes are made and shown as
 // the framework's asynchronous message boxes make them, but kept track of,
@@ -59,22 +150,21 @@ public:
     void askOkCancel (const juce::String& title, const juce::String& message, const juce::String& button1,
                       const juce::String& button2, std::function<void (int)> onResult) override
     {
-        // Return gives 1 and Escape 0, as in the framework's own OK/Cancel box.
-        open (juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (title, message, button1, button2, {}, juce::MessageBoxIconType::WarningIcon, 2, nullptr),
-              [onResult] (juce::AlertWindow*, int result)
+        // As the framework's OK/Cancel box (Return gives 1, Escape 0), and with
+        // the keyboard focus.
+        auto* window = new FocusedAlertWindow (title, message, juce::MessageBoxIconType::WarningIcon);
+        window->addButton (button1, 1, juce::KeyPress (juce::KeyPress::returnKey));
+        window->addButton (button2, 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        open (window, [onResult] (juce::AlertWindow*, int result)
               {
                   if (onResult)
-                      onResult (result);
-              });
+                      onResult (result); });
     }
 
     void askBankName (const juce::String& initialName,
                       std::function<void (int, const juce::String&)> onResult) override
     {
-        auto* window = new juce::AlertWindow ("New Bank", "Bank name:", juce::MessageBoxIconType::NoIcon);
-        window->addTextEditor ("name", initialName, {});
-        window->addButton ("OK", 1);
-        window->addButton ("Cancel", 0);
+        auto* window = new BankNameWindow (initialName);
 
         // A box closed with its owner is gone by the time its answer arrives.
         open (window, [onResult] (juce::AlertWindow* box, int result)

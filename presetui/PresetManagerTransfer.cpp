@@ -99,8 +99,10 @@ void PresetManagerComponent::exportItem (int kind, int bankIndex, int presetInde
     juce::Component::SafePointer<PresetManagerComponent> safe (this);
     dialogs.chooseFiles (request, fileChooser, [safe, record] (const juce::Array<juce::File>& results)
                          {
-        if (safe != nullptr)
-            safe->finishExport (record, results.isEmpty() ? juce::File() : results.getFirst()); });
+        if (safe == nullptr)
+            return;
+        safe->returnFocusToTree();
+        safe->finishExport (record, results.isEmpty() ? juce::File() : results.getFirst()); });
 }
 
 void PresetManagerComponent::finishExport (const ExportRecord& record, const juce::File& chosen)
@@ -145,8 +147,10 @@ void PresetManagerComponent::chooseImportFiles()
     juce::Component::SafePointer<PresetManagerComponent> safe (this);
     getDialogs().chooseFiles (request, fileChooser, [safe] (const juce::Array<juce::File>& results)
                               {
-        if (safe != nullptr)
-            safe->importBankFiles (results); });
+        if (safe == nullptr)
+            return;
+        safe->returnFocusToTree();
+        safe->importBankFiles (results); });
 }
 
 void PresetManagerComponent::importBankFiles (const juce::Array<juce::File>& files)
@@ -284,7 +288,10 @@ void PresetManagerComponent::confirmDeletion (const juce::String& title, const j
         title, message, "Delete", "Cancel",
         [safe, deleteFromStore = std::move (deleteFromStore)] (int result)
         {
-            if (result != 1 || safe == nullptr)
+            if (safe == nullptr)
+                return;
+            safe->returnFocusToTree();
+            if (result != 1)
                 return;
 
             auto* store = safe->host.getBanks();

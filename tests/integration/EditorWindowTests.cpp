@@ -624,12 +624,6 @@ float parameterNumber (const juce::var& parameters, const juce::String& name)
 
 TEST (HostEditorWindow, PresetButtonOpensTheManagerWhichLoadsAndSavesOnScreen)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // In the instrumented Debug build the keys typed into the path field are
-    // now and then lost (the field keeps the loaded preset's path), so the
-    // save never happens; the Release and Windows builds run this test.
-    GTEST_SKIP() << "typing into the manager window is not reliable in the AddressSanitizer build";
-#endif
     juce::StringArray wrapper;
 #if ! JUCE_WINDOWS
     juce::String missing;
@@ -710,4 +704,331 @@ TEST (HostEditorWindow, PresetButtonOpensTheManagerWhichLoadsAndSavesOnScreen)
     const auto saved = juce::JSON::parse (juce::String::fromUTF8 (static_cast<const char*> (presetData.getData()), (int) presetData.getSize()));
     EXPECT_NEAR ((float) saved["params"]["threshold"], preset.threshold, 0.05f);
     userBank.deleteFile();
+}
+
+namespace
+{
+// The preset names and display name of a bank file as the plug-in wrote it.
+struct BankOnDisk
+{
+    bool read = false;
+    juce::String displayName;
+    juce::StringArray presets;
+};
+
+BankOnDisk readBankFile (const juce::File& file)
+{
+    BankOnDisk bank;
+    ResourceFile container;
+    juce::String error;
+    if (! container.open (file, error))
+        return bank;
+
+    const auto data = container.readEntry ("__PRESET_META__", {});
+    const auto meta = juce::JSON::parse (juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int) data.getSize()));
+    if (const auto* names = meta["preset_names"].getArray())
+        for (const auto& name : *names)
+            bank.presets.add (name.toString());
+    bank.displayName = meta["display_name"].toString();
+    bank.read = true;
+    return bank;
+}
+
+// A run of the manager window driven by a list of steps (see the host's
+// ManagerRun.h), with the two user banks the steps work on: "My Presets" and
+// "Leads", in this order after the factory banks.
+class ManagerSteps
+{
+public:
+    ManagerSteps (const std::vector<std::pair<juce::String, juce::String>>& mine,
+                  const std::vector<std::pair<juce::String, juce::String>>& leads)
+    {
+#if ! JUCE_WINDOWS
+        wrapper = xServerWrapper (true, why);
+#endif
+        for (const auto& bankFile : user.get().findChildFiles (juce::File::findFiles, false, "*.qel"))
+            bankFile.deleteFile();
+        user.writeBank ("1-mine.qel", "My Presets", mine);
+        user.writeBank ("2-leads.qel", "Leads", leads);
+
+        // The factory banks come first in the tree; each is closed by a double
+        // click on its row, so that the user banks' rows follow at once.
+        juce::Array<juce::File> factory;
+        juce::File (HostProcess::getBundle()).getChildFile ("Contents/Resources/Presets").findChildFiles (factory, juce::File::findFiles, false, "*.qel");
+        factoryRows = factory.size();
+        for (int row = 0; row < factoryRows; ++row)
+            add ({ { "name", "close factory bank " + juce::String (row) }, { "do", "doubleclick" }, { "at", point (120, row) }, { "until", "settled" } });
+    }
+
+    ~ManagerSteps()
+    {
+        for (const auto& f : user.get().findChildFiles (juce::File::findFiles, false, "*.qel"))
+            f.deleteFile();
+    }
+
+    // Manager (560 x 600): tree rows of 20 pixels from y 35. A row of the
+    // user banks is counted from the first user bank's row.
+    [[nodiscard]] juce::var point (int x, int row) const { return juce::Array<juce::var> { x, 35 + 20 * row + 10 }; }
+    [[nodiscard]] juce::var userRow (int x, int row) const { return point (x, factoryRows + row); }
+    [[nodiscard]] int userRowTop (int row) const { return 35 + 20 * (factoryRows + row); }
+
+    void add (std::initializer_list<std::pair<const char*, juce::var>> properties)
+    {
+        auto* step = new juce::DynamicObject();
+        for (const auto& [key, value] : properties)
+            step->setProperty (key, value);
+        steps.add (juce::var (step));
+    }
+
+    // Copies the two banks as they are after the last step added.
+    juce::var snapshot (const juce::String& name)
+    {
+        const auto out = HostProcess::getOutputFolder();
+        return juce::Array<juce::var> { juce::Array<juce::var> { mineFile().getFullPathName(), out.getChildFile (name + "-mine.qel").getFullPathName() },
+                                        juce::Array<juce::var> { leadsFile().getFullPathName(), out.getChildFile (name + "-leads.qel").getFullPathName() } };
+    }
+
+    [[nodiscard]] static BankOnDisk mineAt (const juce::String& name) { return readBankFile (HostProcess::getOutputFolder().getChildFile (name + "-mine.qel")); }
+    [[nodiscard]] static BankOnDisk leadsAt (const juce::String& name) { return readBankFile (HostProcess::getOutputFolder().getChildFile (name + "-leads.qel")); }
+
+    [[nodiscard]] juce::File mineFile() const { return user.get().getChildFile ("1-mine.qel"); }
+    [[nodiscard]] juce::File leadsFile() const { return user.get().getChildFile ("2-leads.qel"); }
+    [[nodiscard]] const juce::File& userFolder() const { return user.get(); }
+
+    // Why no run can be made here (no virtual X server or no xdotool), or empty.
+    [[nodiscard]] const juce::String& missing() const { return why; }
+
+    HostRun run (const juce::String& name)
+    {
+        const auto out = HostProcess::getOutputFolder();
+        const auto stepsFile = out.getChildFile (name + "-steps.json");
+        stepsFile.replaceWithText (juce::JSON::toString (juce::var (steps)));
+        return HostProcess::run ("manager", { "--click", "684,24", "--manager-screenshot", out.getChildFile (name + ".png").getFullPathName(), "--manager-screenshot-after", out.getChildFile (name + "-after.png").getFullPathName(), "--manager-steps", stepsFile.getFullPathName() },
+                                 wrapper);
+    }
+
+private:
+    HostUserFolder user;
+    juce::StringArray wrapper;
+    juce::String why;
+    int factoryRows = 0;
+    juce::Array<juce::var> steps;
+};
+
+// The pixels of the drop indicator's colour along the top edge of a row, left
+// of where the drag image shows (the hand moves the image to the right).
+int outlinePixelsOnRow (const juce::Image& shot, int rowTop)
+{
+    auto count = 0;
+    for (int y = rowTop; y < rowTop + 4; ++y)
+        for (int x = 30; x < 300; ++x)
+            if (sameRgb (shot.getPixelAt (x, y), juce::Colour (0xffe8a040), 40))
+                ++count;
+    return count;
+}
+
+const juce::String longName = "A very long preset name that overflows the label";
+
+// A drop is over when the bank is written, the drag image's window is gone
+// (until then the tree starts no new drag) and the manager's window has the
+// keyboard focus back from it; a refused drop writes nothing,
+// and its image slides back.
+const juce::var dropDone = juce::Array<juce::var> { "changed", "noExtraWindows", "focused" };
+const juce::var refusedDone = "settled";
+} // namespace
+
+// Drags with a real pointer: pressed on a row, moved in steps, released over
+// another row. Each drop lands on the bank or folder whose row is under the
+// pointer (open or closed, with children or without), or on the folder or
+// bank that holds the preset under it; a factory row takes nothing.
+TEST (HostEditorWindow, ManagerDropsLandOnTheRowUnderThePointer)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // Not yet in the instrumented build: there the plug-in misses some of the
+    // paced inputs of these steps (a release after a held drag, a Return, a
+    // menu click), which the Release and Windows builds handle.
+    GTEST_SKIP() << "the instrumented build misses some of the manager's paced inputs";
+#endif
+    ManagerSteps s ({ { "Solo", "-10" }, { "Pads/Warm", "-20" }, { "Keys/Soft", "-30" } },
+                    { { longName, "-11" }, { "Bright", "-12" }, { "Strings/Ensemble", "-13" }, { "Organ", "-14" } });
+    const auto mine = s.mineFile().getFullPathName();
+    const auto leads = s.leadsFile().getFullPathName();
+    const auto hover = HostProcess::getOutputFolder().getChildFile ("manager-drop-hover.png");
+    hover.deleteFile();
+
+    // User rows: 0 My Presets, 1 Solo, 2 Pads, 3 Warm, 4 Keys, 5 Soft,
+    // 6 Leads, 7 the long name, 8 Bright, 9 Organ, 10 Strings, 11 Ensemble.
+    s.add ({ { "name", "close Keys" }, { "do", "doubleclick" }, { "at", s.userRow (120, 4) }, { "until", "settled" } });
+    // 4 Keys (closed), 5 Leads, 6 the long name, 7 Bright, 8 Organ, 9 Strings, 10 Ensemble.
+    s.add ({ { "name", "long name held over the open folder Pads" }, { "do", "press" }, { "from", s.userRow (120, 6) }, { "to", s.userRow (450, 2) }, { "until", "settled" }, { "grab", hover.getFullPathName() } });
+    s.add ({ { "name", "long name released on Pads" }, { "do", "release" }, { "until", dropDone }, { "file", mine }, { "copy", s.snapshot ("drop-open-folder") } });
+    // 0 My Presets, 1 Solo, 2 Pads, 3 Warm, 4 the long name, 5 Keys (closed),
+    // 6 Leads, 7 Bright, 8 Organ, 9 Strings, 10 Ensemble.
+    s.add ({ { "name", "Bright onto the open bank My Presets" }, { "do", "drag" }, { "from", s.userRow (120, 7) }, { "to", s.userRow (450, 0) }, { "until", dropDone }, { "file", mine }, { "copy", s.snapshot ("drop-open-bank") } });
+    // 0 My Presets, 1 Solo, 2 Bright, 3 Pads, 4 Warm, 5 the long name,
+    // 6 Keys (closed), 7 Leads, 8 Organ, 9 Strings, 10 Ensemble.
+    s.add ({ { "name", "Organ onto the closed folder Keys" }, { "do", "drag" }, { "from", s.userRow (120, 8) }, { "to", s.userRow (450, 6) }, { "until", dropDone }, { "file", mine }, { "copy", s.snapshot ("drop-closed-folder") } });
+    // ... 6 Keys (closed), 7 Leads, 8 Strings, 9 Ensemble.
+    s.add ({ { "name", "folder Strings onto the open folder Pads" }, { "do", "drag" }, { "from", s.userRow (120, 8) }, { "to", s.userRow (450, 3) }, { "until", dropDone }, { "file", mine }, { "copy", s.snapshot ("drop-folder") } });
+    // 0 My Presets, 1 Solo, 2 Bright, 3 Pads, 4 Warm, 5 the long name,
+    // 6 Strings, 7 Ensemble, 8 Keys (closed), 9 Leads.
+    s.add ({ { "name", "Solo onto the preset row Warm" }, { "do", "drag" }, { "from", s.userRow (120, 1) }, { "to", s.userRow (450, 4) }, { "until", dropDone }, { "file", mine }, { "copy", s.snapshot ("drop-preset-row") } });
+    // 0 My Presets, 1 Bright, 2 Pads, ...: Bright onto the closed factory
+    // bank's row, which refuses it.
+    s.add ({ { "name", "Bright onto a factory row" }, { "do", "drag" }, { "from", s.userRow (120, 1) }, { "to", s.point (450, 0) }, { "until", refusedDone }, { "copy", s.snapshot ("drop-refused") } });
+
+    if (s.missing().isNotEmpty())
+        GTEST_SKIP() << s.missing();
+    const auto run = s.run ("manager-drops");
+    ASSERT_TRUE (HostProcess::succeeded (run)) << run.json["error"].toString() << "; done: " << juce::JSON::toString (run.json["steps"], true);
+
+    // While held over the open folder, the outline is around the folder's row,
+    // not around the bank that holds it. (Under Wine the grab taken while the
+    // button is held shows no outline at all yet; the drops are checked there
+    // all the same.)
+    const auto shot = juce::ImageFileFormat::loadFrom (hover);
+    ASSERT_TRUE (shot.isValid()) << hover.getFullPathName();
+#if ! JUCE_WINDOWS
+    EXPECT_GT (outlinePixelsOnRow (shot, s.userRowTop (2)), 150) << "see " << hover.getFullPathName();
+#endif
+    EXPECT_LT (outlinePixelsOnRow (shot, s.userRowTop (0)), 20) << "see " << hover.getFullPathName();
+
+    struct Case
+    {
+        const char* snapshot;
+        juce::StringArray mineHas, mineLacks, leadsHas, leadsLacks;
+    };
+    const Case cases[] = {
+        { "drop-open-folder", { "Pads/" + longName, "Pads/Warm" }, { longName }, { "Bright" }, { longName } },
+        { "drop-open-bank", { "Bright" }, { "Pads/Bright" }, {}, { "Bright" } },
+        { "drop-closed-folder", { "Keys/Organ", "Keys/Soft" }, { "Organ" }, {}, { "Organ" } },
+        { "drop-folder", { "Pads/Strings/Ensemble" }, { "Strings/Ensemble" }, {}, { "Strings/Ensemble" } },
+        { "drop-preset-row", { "Pads/Solo" }, { "Solo" }, {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.snapshot);
+        const auto mineBank = ManagerSteps::mineAt (c.snapshot);
+        const auto leadsBank = ManagerSteps::leadsAt (c.snapshot);
+        ASSERT_TRUE (mineBank.read && leadsBank.read);
+        for (const auto& name : c.mineHas)
+            EXPECT_TRUE (mineBank.presets.contains (name)) << name << " in " << mineBank.presets.joinIntoString (", ");
+        for (const auto& name : c.mineLacks)
+            EXPECT_FALSE (mineBank.presets.contains (name)) << name << " in " << mineBank.presets.joinIntoString (", ");
+        for (const auto& name : c.leadsHas)
+            EXPECT_TRUE (leadsBank.presets.contains (name)) << name << " in " << leadsBank.presets.joinIntoString (", ");
+        for (const auto& name : c.leadsLacks)
+            EXPECT_FALSE (leadsBank.presets.contains (name)) << name << " in " << leadsBank.presets.joinIntoString (", ");
+    }
+
+    // The refused drop changed neither bank.
+    const auto before = ManagerSteps::mineAt ("drop-preset-row");
+    const auto after = ManagerSteps::mineAt ("drop-refused");
+    EXPECT_EQ (after.presets.joinIntoString (" | "), before.presets.joinIntoString (" | "));
+    EXPECT_TRUE (ManagerSteps::leadsAt ("drop-refused").presets.isEmpty());
+}
+
+// Keys typed after a drop and in and after the New Bank dialog reach the
+// manager: the drag image and the dialog are windows of their own, and the
+// keyboard focus comes back to the tree (or goes to the dialog's field).
+TEST (HostEditorWindow, ManagerKeysWorkAfterADropAndInTheNewBankDialog)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // Not yet in the instrumented build: there the plug-in misses some of the
+    // paced inputs of these steps (a release after a held drag, a Return, a
+    // menu click), which the Release and Windows builds handle.
+    GTEST_SKIP() << "the instrumented build misses some of the manager's paced inputs";
+#endif
+    ManagerSteps s ({ { "Solo", "-10" }, { "Pads/Warm", "-20" } }, { { "Bright", "-12" } });
+    const auto mine = s.mineFile().getFullPathName();
+    const auto folder = s.userFolder().getFullPathName();
+    // New Bank: the third of the six buttons in the bottom row.
+    const juce::var newBank = juce::Array<juce::var> { 233, 564 };
+    // A dialog is there for the keys once it has the focus; when it is gone
+    // the manager's window has the focus again.
+    const juce::var dialogShown = juce::Array<juce::var> { "window", "titleFocused" };
+    const juce::var dialogGone = juce::Array<juce::var> { "gone", "focused" };
+
+    // User rows: 0 My Presets, 1 Solo, 2 Pads, 3 Warm, 4 Leads, 5 Bright.
+    s.add ({ { "name", "Bright onto Pads" }, { "do", "drag" }, { "from", s.userRow (120, 5) }, { "to", s.userRow (450, 2) }, { "until", dropDone }, { "file", mine } });
+    // 0 My Presets, 1 Solo, 2 Pads, 3 Warm, 4 Bright, 5 Leads.
+    s.add ({ { "name", "click Warm after the drop" }, { "do", "click" }, { "at", s.userRow (120, 3) }, { "until", "settled" } });
+    s.add ({ { "name", "F2 opens the rename" }, { "do", "key" }, { "keys", "F2" }, { "until", "settled" } });
+    s.add ({ { "name", "type the new name" }, { "do", "type" }, { "text", "Cold" }, { "until", "settled" } });
+    s.add ({ { "name", "Return renames" }, { "do", "key" }, { "keys", "Return" }, { "until", dropDone }, { "file", mine }, { "copy", s.snapshot ("keys-renamed") } });
+    s.add ({ { "name", "New Bank opens its dialog" }, { "do", "click" }, { "at", newBank }, { "until", dialogShown }, { "title", "New Bank" } });
+    s.add ({ { "name", "type a bank name" }, { "do", "type" }, { "text", "Typed Bank" }, { "until", "settled" } });
+    s.add ({ { "name", "Return creates the bank" }, { "do", "key" }, { "keys", "Return" }, { "until", juce::Array<juce::var> { "newFile", "focused" } }, { "folder", folder } });
+    s.add ({ { "name", "New Bank again" }, { "do", "click" }, { "at", newBank }, { "until", dialogShown }, { "title", "New Bank" } });
+    s.add ({ { "name", "type, then Escape cancels" }, { "do", "type" }, { "text", "Not Made" }, { "until", "settled" } });
+    s.add ({ { "name", "Escape closes the dialog" }, { "do", "key" }, { "keys", "Escape" }, { "until", dialogGone }, { "title", "New Bank" } });
+    s.add ({ { "name", "F2 opens a rename after the dialog" }, { "do", "key" }, { "keys", "F2" }, { "until", "settled" } });
+    s.add ({ { "name", "type another name" }, { "do", "type" }, { "text", "Warmer" }, { "until", "settled" } });
+    s.add ({ { "name", "Return renames again" }, { "do", "key" }, { "keys", "Return" }, { "until", "changed" }, { "file", mine } });
+
+    if (s.missing().isNotEmpty())
+        GTEST_SKIP() << s.missing();
+    const auto run = s.run ("manager-keys");
+    ASSERT_TRUE (HostProcess::succeeded (run)) << run.json["error"].toString() << "; done: " << juce::JSON::toString (run.json["steps"], true);
+
+    const auto renamed = ManagerSteps::mineAt ("keys-renamed");
+    EXPECT_TRUE (renamed.presets.contains ("Pads/Cold")) << renamed.presets.joinIntoString (", ");
+    EXPECT_FALSE (renamed.presets.contains ("Pads/Warm")) << renamed.presets.joinIntoString (", ");
+    // The rename after the dialogs acts on the row selected since the first.
+    EXPECT_TRUE (readBankFile (s.mineFile()).presets.contains ("Pads/Warmer")) << readBankFile (s.mineFile()).presets.joinIntoString (", ");
+
+    // The typed name made a bank; the cancelled dialog made none.
+    juce::StringArray names;
+    for (const auto& f : s.userFolder().findChildFiles (juce::File::findFiles, false, "*.qel"))
+        if (const auto bank = readBankFile (f); bank.read)
+            names.add (bank.displayName);
+    names.sort (false);
+    EXPECT_EQ (names.joinIntoString (" | "), "Leads | My Presets | Typed Bank");
+}
+
+// The item menu is a window of its own: after Duplicate from it, the Delete
+// key reaches the tree (it asks about the duplicate), and so it does again
+// after that question was cancelled with Escape.
+TEST (HostEditorWindow, ManagerDeleteKeyWorksAfterDuplicateFromTheMenu)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // Not yet in the instrumented build: there the plug-in misses some of the
+    // paced inputs of these steps (a release after a held drag, a Return, a
+    // menu click), which the Release and Windows builds handle.
+    GTEST_SKIP() << "the instrumented build misses some of the manager's paced inputs";
+#endif
+#if JUCE_WINDOWS
+    // Under Wine the click at the native place of "Duplicate" chooses
+    // nothing; the menu's rows there are still to be measured.
+    GTEST_SKIP() << "the menu's Duplicate row under Wine is not where the native one is";
+#endif
+    ManagerSteps s ({ { "Solo", "-10" }, { "Pads/Warm", "-20" } }, { { "Bright", "-12" } });
+    const auto mine = s.mineFile().getFullPathName();
+
+    // User rows: 0 My Presets, 1 Solo, 2 Pads, 3 Warm, 4 Leads, 5 Bright.
+    s.add ({ { "name", "right click Solo" }, { "do", "rightclick" }, { "at", s.userRow (120, 1) }, { "until", "settled" } });
+    // The menu of a preset opens at the pointer: Load, Rename, Duplicate, ...
+    // in rows of 22 pixels.
+    const juce::var duplicate = juce::Array<juce::var> { 170, s.userRowTop (1) + 10 + 55 };
+    // The menu's window is gone and the manager's window has the focus again
+    // (the keys a user types next go to the window that has it).
+    const juce::var menuDone = juce::Array<juce::var> { "changed", "noExtraWindows", "focused" };
+    const juce::var dialogGone = juce::Array<juce::var> { "gone", "focused" };
+    // A dialog is there for the keys once it has the focus.
+    const juce::var dialogShown = juce::Array<juce::var> { "window", "titleFocused" };
+    s.add ({ { "name", "Duplicate from the menu" }, { "do", "click" }, { "at", duplicate }, { "until", menuDone }, { "file", mine }, { "copy", s.snapshot ("keys-duplicated") } });
+    s.add ({ { "name", "Delete asks" }, { "do", "key" }, { "keys", "Delete" }, { "until", dialogShown }, { "title", "Delete Preset" } });
+    s.add ({ { "name", "Escape cancels the question" }, { "do", "key" }, { "keys", "Escape" }, { "until", dialogGone }, { "title", "Delete Preset" } });
+    s.add ({ { "name", "Delete asks again after the question" }, { "do", "key" }, { "keys", "Delete" }, { "until", dialogShown }, { "title", "Delete Preset" } });
+    s.add ({ { "name", "Escape cancels again" }, { "do", "key" }, { "keys", "Escape" }, { "until", dialogGone }, { "title", "Delete Preset" } });
+    if (s.missing().isNotEmpty())
+        GTEST_SKIP() << s.missing();
+    const auto run = s.run ("manager-menu");
+    ASSERT_TRUE (HostProcess::succeeded (run)) << run.json["error"].toString() << "; done: " << juce::JSON::toString (run.json["steps"], true);
+
+    const auto duplicated = ManagerSteps::mineAt ("keys-duplicated");
+    EXPECT_TRUE (duplicated.presets.contains ("Solo 2")) << duplicated.presets.joinIntoString (", ");
+    // Both questions were cancelled: nothing was deleted.
+    EXPECT_TRUE (readBankFile (s.mineFile()).presets.contains ("Solo 2"));
 }

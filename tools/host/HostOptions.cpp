@@ -62,7 +62,8 @@ bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error
                                                "--program", "--program-from", "--click", "--screenshot-after",
                                                "--manager-screenshot", "--manager-screenshot-after", "--manager-load",
                                                "--manager-field", "--manager-save", "--manager-type", "--manager-wait-file",
-                                               "--manager-click", "--box-title", "--await-picture", "--await-at" };
+                                               "--manager-click", "--box-title", "--await-picture", "--await-at",
+                                               "--manager-steps" };
 
         if (! known.contains (option))
         {
@@ -125,6 +126,8 @@ bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error
             awaitX = parts[0].trim().getIntValue();
             awaitY = parts[1].trim().getIntValue();
         }
+        else if (option == "--manager-steps")
+            managerSteps = file();
         else if (option == "--box-title")
             boxTitle = value;
         else if (option == "--manager-load" || option == "--manager-field" || option == "--manager-save" || option == "--manager-click")
@@ -304,7 +307,7 @@ juce::String HostOptions::getUsage()
            "  quillmar_host manager    --plugin <bundle.vst3> --click x,y [--screenshot editor.png]\n"
            "                           --manager-screenshot m.png --manager-screenshot-after m2.png\n"
            "                           [--manager-load x,y] [--manager-field x,y --manager-type text] [--manager-save x,y]\n"
-           "                           [--manager-wait-file bank.qel]\n"
+           "                           [--manager-wait-file bank.qel] [--manager-steps steps.json]\n"
            "  quillmar_host manager-close --plugin <bundle.vst3> --click x,y --manager-click x,y [--manager-click x,y]...\n"
            "                           --box-title title\n"
            "Render options:\n"

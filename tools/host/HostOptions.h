@@ -74,6 +74,10 @@ struct HostOptions final
     // window, in order, and the title of the box the last one opens.
     std::vector<WindowPoint> managerClicks;
     juce::String boxTitle;
+
+    // In place of the load, type and save: the steps of this JSON file (see
+    // ManagerRun.h), one after the other, each waiting for its condition.
+    juce::File managerSteps;
     juce::String signal = "burst";
     juce::String layout = "stereo";
     float levelDb = -6.0f;

@@ -11,6 +11,10 @@
 // change, then clicks a text field (--manager-field), types a text
 // (--manager-type, in place of its text), clicks a button (--manager-save) and
 // grabs the window once more when it has settled (--manager-screenshot-after).
+// With --manager-steps the load, type and save give way to the steps of a JSON
+// file (drags, clicks, keys, typing), each waiting for its condition (a file
+// written, a window shown or gone, the keyboard focus, a settled screen); see
+// the steps' description in ManagerRun.cpp.
 // Every input goes through the X server as a user's would (xdotool), natively
 // and under Wine. Points are in pixels of the manager window's client area.
 //
