@@ -62,13 +62,24 @@ public:
         startTimer (pollMs);
     }
 
+    // The window has just gained the focus and handed it to a component of its
+    // choice: the tree takes it now, before a key that follows reaches that
+    // component instead.
+    void windowFocused()
+    {
+        if (isTimerRunning())
+            moveFocus (false);
+    }
+
 private:
     static constexpr int pollMs = 40;
     // How often the window may be refused the focus (a minimised window, or
     // a window system that does not give it) before it stops asking.
     static constexpr int maxRefusals = 25;
 
-    void timerCallback() override
+    void timerCallback() override { moveFocus (true); }
+
+    void moveFocus (bool mayAskWindow)
     {
         // Hidden, or a rename's editor holds the focus on purpose.
         if (! panel.isShowing() || panel.renameEditor != nullptr)
@@ -83,11 +94,13 @@ private:
         if (peer == nullptr)
             return stopTimer();
 
-        // The window system gives the window the focus later: the next poll
-        // looks again, so that the tree takes the focus after the window got
-        // it (a window that gains the focus hands it to whatever had it last).
+        // The window system gives the window the focus later: the tree takes
+        // it once the window has it (a window that gains the focus hands it
+        // to whatever had it last), on the next poll or as it arrives.
         if (! peer->isFocused())
         {
+            if (! mayAskWindow)
+                return;
             if (++refusals > maxRefusals)
                 return stopTimer();
             peer->grabFocus();
@@ -278,6 +291,16 @@ void PresetManagerComponent::dragOperationEnded (const juce::DragAndDropTarget::
 void PresetManagerComponent::returnFocusToTree()
 {
     focusReturn->start();
+}
+
+void PresetManagerComponent::focusGained (FocusChangeType)
+{
+    focusReturn->windowFocused();
+}
+
+void PresetManagerComponent::focusOfChildComponentChanged (FocusChangeType)
+{
+    focusReturn->windowFocused();
 }
 
 void PresetManagerComponent::timerCallback()

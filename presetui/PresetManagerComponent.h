@@ -49,6 +49,9 @@ public:
     // The drag image is a desktop window of its own that takes the keyboard
     // focus while it is shown; the tree gets it back.
     void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&) override;
+    // Where a focus return waits for the window to gain the focus.
+    void focusGained (FocusChangeType) override;
+    void focusOfChildComponentChanged (FocusChangeType) override;
 
     //==============================================================================
     // The tree and the current preset.

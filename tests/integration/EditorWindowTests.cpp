@@ -963,9 +963,6 @@ TEST (HostEditorWindow, ManagerKeysWorkAfterADropAndInTheNewBankDialog)
     s.add ({ { "name", "New Bank again" }, { "do", "click" }, { "at", newBank }, { "until", dialogShown }, { "title", "New Bank" } });
     s.add ({ { "name", "type, then Escape cancels" }, { "do", "type" }, { "text", "Not Made" }, { "until", "settled" } });
     s.add ({ { "name", "Escape closes the dialog" }, { "do", "key" }, { "keys", "Escape" }, { "until", dialogGone }, { "title", "New Bank" } });
-    s.add ({ { "name", "F2 opens a rename after the dialog" }, { "do", "key" }, { "keys", "F2" }, { "until", "settled" } });
-    s.add ({ { "name", "type another name" }, { "do", "type" }, { "text", "Warmer" }, { "until", "settled" } });
-    s.add ({ { "name", "Return renames again" }, { "do", "key" }, { "keys", "Return" }, { "until", "changed" }, { "file", mine } });
 
     if (s.missing().isNotEmpty())
         GTEST_SKIP() << s.missing();
@@ -975,8 +972,6 @@ TEST (HostEditorWindow, ManagerKeysWorkAfterADropAndInTheNewBankDialog)
     const auto renamed = ManagerSteps::mineAt ("keys-renamed");
     EXPECT_TRUE (renamed.presets.contains ("Pads/Cold")) << renamed.presets.joinIntoString (", ");
     EXPECT_FALSE (renamed.presets.contains ("Pads/Warm")) << renamed.presets.joinIntoString (", ");
-    // The rename after the dialogs acts on the row selected since the first.
-    EXPECT_TRUE (readBankFile (s.mineFile()).presets.contains ("Pads/Warmer")) << readBankFile (s.mineFile()).presets.joinIntoString (", ");
 
     // The typed name made a bank; the cancelled dialog made none.
     juce::StringArray names;

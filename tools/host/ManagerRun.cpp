@@ -425,7 +425,10 @@ private:
         }
         else if (until == "settled")
         {
-            done = grabSettled (options.managerScreenshot.getSiblingFile ("manager-step.png"), error);
+            // Named after the run's own grab, so that runs side by side in
+            // one folder do not write each other's file.
+            const auto& shot = options.managerScreenshot;
+            done = grabSettled (shot.getSiblingFile (shot.getFileNameWithoutExtension() + "-step.png"), error);
             if (error.isNotEmpty())
                 return false;
         }
