@@ -6,6 +6,7 @@
 #include "tools/host/OfflineRenderer.h"
 #include "tools/host/ParameterAccess.h"
 #include "tools/host/PluginEditorWindow.h"
+#include "tools/host/RunReport.h"
 #include "tools/host/TestSignal.h"
 
 #include <thread>
@@ -932,19 +933,11 @@ private:
 
     void report (const juce::var& result, int code)
     {
-        if (onFinished == nullptr)
-            return;
-
-        // Called once only, and asynchronously, so the caller may destroy
-        // this object from its callback.
-        auto callback = std::move (onFinished);
-        onFinished = nullptr;
-        juce::MessageManager::callAsync ([callback, result, code]
-                                         { callback (result, code); });
+        reportOnce (onFinished, result, code);
     }
 
     HostOptions options;
-    std::function<void (const juce::var&, int)> onFinished;
+    RunFinished onFinished;
     Session session;
     std::unique_ptr<PluginEditorWindow> window;
 

@@ -2,18 +2,10 @@
 
 #include "tools/host/HostedPlugin.h"
 #include "tools/host/PluginEditorWindow.h"
+#include "tools/host/RunReport.h"
+#include "tools/host/WindowsApi.h"
 #include "tools/host/WineSupport.h"
 #include "tools/host/XServerShell.h"
-
-#if JUCE_WINDOWS
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
 
 namespace
 {
@@ -299,17 +291,11 @@ private:
         stopTimer();
         stage = Stage::done;
 
-        if (onFinished == nullptr)
-            return;
-
-        auto callback = std::move (onFinished);
-        onFinished = nullptr;
-        juce::MessageManager::callAsync ([callback, json, code]
-                                         { callback (json, code); });
+        reportOnce (onFinished, json, code);
     }
 
     HostOptions options;
-    std::function<void (const juce::var&, int)> onFinished;
+    RunFinished onFinished;
     HostedPlugin plugin;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<PluginEditorWindow> window;

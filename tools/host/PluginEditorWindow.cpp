@@ -1,15 +1,9 @@
 #include "tools/host/PluginEditorWindow.h"
 
 #include "tools/host/WineSupport.h"
+#include "tools/host/WindowsApi.h"
 
 #if JUCE_WINDOWS
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
 
 namespace
 {

@@ -2,6 +2,7 @@
 
 #include "tools/host/HostedPlugin.h"
 #include "tools/host/OfflineRenderer.h"
+#include "tools/host/RunReport.h"
 
 namespace
 {
@@ -116,19 +117,11 @@ private:
 
     void report (const juce::var& result, int code)
     {
-        if (onFinished == nullptr)
-            return;
-
-        // Called once only, and asynchronously, so the caller may destroy
-        // this object from its callback.
-        auto callback = std::move (onFinished);
-        onFinished = nullptr;
-        juce::MessageManager::callAsync ([callback, result, code]
-                                         { callback (result, code); });
+        reportOnce (onFinished, result, code);
     }
 
     HostOptions options;
-    std::function<void (const juce::var&, int)> onFinished;
+    RunFinished onFinished;
     HostedPlugin plugin;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     juce::StringArray programs;
