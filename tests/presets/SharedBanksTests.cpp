@@ -281,12 +281,13 @@ TEST (BankScan, MissingFactoryFolderAddsNothing)
     lib.store.initPresetLibrary (lib.scratch.file ("nowhere"), lib.user(), {}, "My Presets");
     EXPECT_EQ (lib.names(), juce::StringArray ("Mine"));
 
-    // A rescan forgets every bank and finds the files again.
+    // A rescan forgets every bank and finds the files again: a name changed
+    // only in memory is gone. (Comparing the banks' addresses would not tell:
+    // a new bank may be made where the forgotten one lay.)
     simpleBank ("Later", {}).writeTo (lib.user().getChildFile ("Later.qel"));
-    const auto* before = lib.store.banks[0];
+    lib.store.banks[0]->displayName = "Renamed in memory only";
     lib.store.rescanBanks (lib.factory(), lib.user());
     EXPECT_EQ (lib.names(), juce::StringArray ("Later", "Mine"));
-    EXPECT_NE (lib.store.banks[1], before);
 }
 
 #if JUCE_LINUX || JUCE_MAC
