@@ -4,6 +4,7 @@
 #include "tools/host/ParameterAccess.h"
 #include "tools/host/PluginEditorWindow.h"
 #include "tools/host/RunReport.h"
+#include "tools/host/TopWindows.h"
 #include "tools/host/WindowsApi.h"
 #include "tools/host/WineSupport.h"
 #include "tools/host/XServerShell.h"
@@ -265,18 +266,10 @@ private:
     // The top-level window with exactly this title is shown.
     bool windowShown (const juce::String& title, bool& shown, juce::String& error)
     {
-#if JUCE_WINDOWS
-        juce::ignoreUnused (error);
-        auto* hwnd = FindWindowW (nullptr, title.toWideCharPointer());
-        shown = hwnd != nullptr && IsWindowVisible (hwnd);
-        return true;
-#else
-        juce::String output;
-        if (! runShell ("xdotool search --onlyvisible --name \"$1\" || true", { "^" + title + "$" }, output, error))
-            return false;
-        shown = output.trim().isNotEmpty();
-        return true;
-#endif
+        juce::Rectangle<int> area;
+        juce::String id;
+        shown = findWindow (title, area, id, error) || id.isNotEmpty();
+        return error.isEmpty();
     }
 
     static juce::StringArray folderListing (const juce::File& folder)
@@ -567,63 +560,17 @@ private:
     // screen pixels.
     bool findManagerWindow (juce::String& error)
     {
+        managerId = {};
+        if (! findWindow ("Preset Manager", managerArea, managerId, error))
+        {
+            if (error.isEmpty())
+                error = managerId.isEmpty() ? "not found" : "it has no size yet";
+            return false;
+        }
 #if JUCE_WINDOWS
-        // Under Wine the window's X frame may hold a caption that Wine draws
-        // itself: the client area comes from the window.
-        auto* hwnd = FindWindowW (nullptr, L"Preset Manager");
-
-        if (hwnd == nullptr || ! IsWindowVisible (hwnd))
-        {
-            error = "not found";
-            return false;
-        }
-
-        RECT client {};
-        POINT origin {};
-        GetClientRect (hwnd, &client);
-        ClientToScreen (hwnd, &origin);
-        const auto physical = juce::Rectangle<int> (origin.x, origin.y, client.right - client.left, client.bottom - client.top);
-        managerArea = physical;
-        managerHwnd = hwnd;
-        managerId = "0x" + juce::String::toHexString ((juce::pointer_sized_int) hwnd);
-#else
-        juce::String output;
-
-        if (! runShell ("xdotool search --onlyvisible --name \"$1\" || true", { "^Preset Manager$" }, output, error))
-            return false;
-
-        const auto id = juce::StringArray::fromLines (output.trim())[0].trim();
-
-        if (id.isEmpty())
-        {
-            error = "not found";
-            return false;
-        }
-
-        if (! runShell ("xdotool getwindowgeometry --shell \"$1\"", { id }, output, error))
-            return false;
-
-        juce::StringPairArray values;
-        for (const auto& line : juce::StringArray::fromLines (output))
-            values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
-
-        managerArea = { values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(), values["HEIGHT"].getIntValue() };
-        managerId = id;
+        managerHwnd = FindWindowW (nullptr, L"Preset Manager");
 #endif
-        if (managerArea.isEmpty())
-        {
-            error = "it has no size yet";
-            return false;
-        }
-
-        auto* info = new juce::DynamicObject();
-        info->setProperty ("id", managerId);
-        info->setProperty ("x", managerArea.getX());
-        info->setProperty ("y", managerArea.getY());
-        info->setProperty ("width", managerArea.getWidth());
-        info->setProperty ("height", managerArea.getHeight());
-        result->setProperty ("managerWindow", info);
-        error = {};
+        result->setProperty ("managerWindow", describeWindow (managerId, managerArea));
         return true;
     }
 
