@@ -137,7 +137,7 @@ constexpr double largestWritten = 1.0e300;
 // so that the framework's parser converts only numbers we wrote: a whole
 // number of at most 18 digits as those digits without leading zeros (an
 // integer to the framework, as before, with no room to overflow), any other
-// number as the shortest text of the double it reads as, at most 1e300 in
+// number as the shortest scientific text of the double it reads as, at most 1e300 in
 // size (a double to the framework, as before, finite and with a small
 // exponent). Strings, in either quote, are copied as they are. False, with
 // out unfinished, when a minus is not followed by digits or a number runs
@@ -229,12 +229,14 @@ bool withOwnNumbers (const char* text, size_t size, std::string& out)
             // doubles up to infinity).
             const auto value = juce::jlimit (-largestWritten, largestWritten, DecimalNumber::read (text + start, end - start));
             char written[64];
-            const auto result = std::to_chars (written, written + sizeof (written), negative ? -value : value);
-            std::string number (written, result.ptr);
-            // Still a double to the framework, as the stored number was.
-            if (number.find_first_of (".e") == std::string::npos)
-                number += ".0";
-            out += number;
+            // With an exponent, always: still a double to the framework, as the
+            // stored number was, and one digit before the point (its parser
+            // gathers the digits before a point or exponent in a 64-bit
+            // integer, which the shortest fixed text of a large double
+            // overflows).
+            const auto result = std::to_chars (written, written + sizeof (written), negative ? -value : value,
+                                               std::chars_format::scientific);
+            out.append (written, result.ptr);
         }
         i = end;
     }

@@ -372,6 +372,8 @@ TEST (BankJson, NumbersOfAnyLengthReadAsFiniteValuesOfTheirKind)
         { "-0.0", Kind::floating, -0.0 },
         // Too many digits for a 64-bit integer: a double, no overflow.
         { "123456789012345678901234567890", Kind::floating, 1.2345678901234568e29 },
+        // A double whose shortest text has no exponent: as many digits again.
+        { "1111008000000004096000", Kind::floating, 1.111008000000004096e21 },
         { std::string (4000, '9'), Kind::floating, largest },
         // Exponents no double reaches, and ones that overflow an int.
         { "1e999", Kind::floating, largest },
