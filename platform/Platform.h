@@ -27,4 +27,13 @@ namespace qel::platform
 // MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH on Windows. Returns false
 // and leaves both files as they were when the system refuses.
 [[nodiscard]] bool replaceFileAtomically (const juce::File& source, const juce::File& target);
+
+// Hands the framework the window-system events it has read but not yet seen,
+// and says whether there were any; call it on the message thread, often, while
+// windows are open. Only X11 needs it: there the framework waits for data on
+// the connection, but a call that waits for an answer from the server (which
+// the framework makes from timers too) reads the events that arrived meanwhile
+// into the library's queue, where they would stay (a key's release, say)
+// until the next event came. Elsewhere it does nothing.
+bool dispatchStalledWindowEvents();
 } // namespace qel::platform

@@ -1,5 +1,11 @@
 #include "platform/Platform.h"
 
+// The framework's X11 declarations (its window system and the library's
+// functions, which it loads at run time) come with its header when asked for.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <cstdio>
 #include <dlfcn.h>
 
@@ -38,5 +44,28 @@ juce::File getDocumentsFolder()
 bool replaceFileAtomically (const juce::File& source, const juce::File& target)
 {
     return std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+}
+bool dispatchStalledWindowEvents()
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    if (display == nullptr)
+        return false;
+
+    auto* x11 = juce::X11Symbols::getInstance();
+    int queued = 0;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        // Counts what is queued already, and reads nothing from the server.
+        queued = x11->xEventsQueued (display, QueuedAlready);
+    }
+
+    if (queued == 0)
+        return false;
+
+    // The framework's own handler of the connection, as when data arrives on
+    // it: it takes every queued event.
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (x11->xConnectionNumber (display));
+    return true;
 }
 } // namespace qel::platform

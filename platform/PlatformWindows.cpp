@@ -54,4 +54,9 @@ bool replaceFileAtomically (const juce::File& source, const juce::File& target)
                         target.getFullPathName().toWideCharPointer(),
                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
+
+bool dispatchStalledWindowEvents()
+{
+    return false;
+}
 } // namespace qel::platform

@@ -2,6 +2,7 @@
 
 #include "core/CompressorModel.h"
 #include "core/DetectorChoices.h"
+#include "platform/Platform.h"
 #include "plugin/QuillmarProcessor.h"
 
 #include <cmath>
@@ -127,6 +128,11 @@ std::unique_ptr<juce::Component> QuillmarEditor::createSlotComponent (const juce
 void QuillmarEditor::timerCallback()
 {
     updateMeters();
+
+    // Keys and clicks that the X11 library has queued out of the framework's
+    // sight reach the editor, the preset manager and its dialogs on this tick
+    // instead of with the next mouse move.
+    qel::platform::dispatchStalledWindowEvents();
 
 #if JUCE_WINDOWS
     // On Windows the framework hands repaints to the window only on a

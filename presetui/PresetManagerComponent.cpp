@@ -5,6 +5,8 @@
 #include "platform/Platform.h"
 #include "presets/SharedBanks.h"
 
+#include <utility>
+
 namespace
 {
 const juce::Colour panelBackground (0xff141e2c);
@@ -81,14 +83,16 @@ private:
 
     void moveFocus (bool mayAskWindow)
     {
+        // A dialog or menu is open (the one the action opened, or a message
+        // it shows): the focus comes back when that closes. Asked first, as
+        // it costs no call to the window system (see
+        // platform::dispatchStalledWindowEvents).
+        if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0 || panel.isDragAndDropActive())
+            return;
+
         // Hidden, or a rename's editor holds the focus on purpose.
         if (! panel.isShowing() || panel.renameEditor != nullptr)
             return stopTimer();
-
-        // A dialog or menu is open (the one the action opened, or a message
-        // it shows): the focus comes back when that closes.
-        if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0 || panel.isDragAndDropActive())
-            return;
 
         auto* peer = panel.getPeer();
         if (peer == nullptr)
@@ -134,6 +138,7 @@ PresetManagerComponent::PresetManagerComponent (qel::PresetHost& h)
     tree.setColour (juce::TreeView::backgroundColourId, treeBackground);
     tree.setColour (juce::TreeView::linesColourId, treeLines);
     tree.setColour (juce::TreeView::dragAndDropIndicatorColourId, dropIndicator);
+    tree.addMouseListener (this, true);
     addAndMakeVisible (tree);
 
     pathLabel.setText ("Path:", juce::dontSendNotification);
@@ -194,6 +199,7 @@ PresetManagerComponent::PresetManagerComponent (qel::PresetHost& h)
 
 PresetManagerComponent::~PresetManagerComponent()
 {
+    tree.removeMouseListener (this);
     endRename (false);
     tree.setRootItem (nullptr);
 
@@ -328,12 +334,22 @@ int PresetManagerComponent::firstWritableBank() const
     return -1;
 }
 
+// A menu shown at the press would be under a button still held: if the
+// release came late (a slow machine is slow to hand it on), the menu would
+// take it as a choice of the row under the pointer, its first one.
+void PresetManagerComponent::mouseUp (const juce::MouseEvent&)
+{
+    if (auto* item = std::exchange (menuItemOnRelease, nullptr))
+        showItemMenu (item);
+}
+
 void PresetManagerComponent::rebuildTree()
 {
     endRename (false);
     stopTimer();
     pendingRenameItem = nullptr;
     lastClickedItem = nullptr;
+    menuItemOnRelease = nullptr;
     rebuilding = true;
 
     std::unique_ptr<juce::XmlElement> state;

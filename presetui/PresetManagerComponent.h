@@ -52,6 +52,9 @@ public:
     // Where a focus return waits for the window to gain the focus.
     void focusGained (FocusChangeType) override;
     void focusOfChildComponentChanged (FocusChangeType) override;
+    // The tree's item menu opens when the right button that asked for it is
+    // released (as the system's context menus do), heard here from the tree.
+    void mouseUp (const juce::MouseEvent&) override;
 
     //==============================================================================
     // The tree and the current preset.
@@ -177,6 +180,8 @@ public:
     PmItem* lastClickedItem = nullptr;
     juce::uint32 lastClickTime = 0;
     PmItem* pendingRenameItem = nullptr;
+    // The row pressed with the right button, whose menu waits for the release.
+    PmItem* menuItemOnRelease = nullptr;
     bool rebuilding = false;
 
     std::function<void()> onPresetsChanged;

@@ -142,7 +142,8 @@ void PmItem::itemClicked (const juce::MouseEvent& e)
         panel.stopTimer();
         panel.pendingRenameItem = nullptr;
         panel.lastClickedItem = nullptr;
-        panel.showItemMenu (this);
+        setSelected (true, true);
+        panel.menuItemOnRelease = this;
         return;
     }
 

@@ -630,12 +630,6 @@ float parameterNumber (const juce::var& parameters, const juce::String& name)
 
 TEST (HostEditorWindow, PresetButtonOpensTheManagerWhichLoadsAndSavesOnScreen)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // In the instrumented Debug build this run still fails now and then (the
-    // typed path does not reach the field, or the run ends early); the
-    // Release and Windows builds run this test.
-    GTEST_SKIP() << "typing into the manager window is not reliable in the AddressSanitizer build";
-#endif
     juce::StringArray wrapper;
 #if ! JUCE_WINDOWS
     juce::String missing;
@@ -855,12 +849,6 @@ const juce::var refusedDone = "settled";
 // bank that holds the preset under it; a factory row takes nothing.
 TEST (HostEditorWindow, ManagerDropsLandOnTheRowUnderThePointer)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Not yet in the instrumented build: there the plug-in misses some of the
-    // paced inputs of these steps (a release after a held drag, a Return, a
-    // menu click), which the Release and Windows builds handle.
-    GTEST_SKIP() << "the instrumented build misses some of the manager's paced inputs";
-#endif
     ManagerSteps s ({ { "Solo", "-10" }, { "Pads/Warm", "-20" }, { "Keys/Soft", "-30" } },
                     { { longName, "-11" }, { "Bright", "-12" }, { "Strings/Ensemble", "-13" }, { "Organ", "-14" } });
     const auto mine = s.mineFile().getFullPathName();
@@ -946,12 +934,6 @@ TEST (HostEditorWindow, ManagerDropsLandOnTheRowUnderThePointer)
 // keyboard focus comes back to the tree (or goes to the dialog's field).
 TEST (HostEditorWindow, ManagerKeysWorkAfterADropAndInTheNewBankDialog)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Not yet in the instrumented build: there the plug-in misses some of the
-    // paced inputs of these steps (a release after a held drag, a Return, a
-    // menu click), which the Release and Windows builds handle.
-    GTEST_SKIP() << "the instrumented build misses some of the manager's paced inputs";
-#endif
     ManagerSteps s ({ { "Solo", "-10" }, { "Pads/Warm", "-20" } }, { { "Bright", "-12" } });
     const auto mine = s.mineFile().getFullPathName();
     const auto folder = s.userFolder().getFullPathName();
@@ -999,12 +981,6 @@ TEST (HostEditorWindow, ManagerKeysWorkAfterADropAndInTheNewBankDialog)
 // after that question was cancelled with Escape.
 TEST (HostEditorWindow, ManagerDeleteKeyWorksAfterDuplicateFromTheMenu)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Not yet in the instrumented build: there the plug-in misses some of the
-    // paced inputs of these steps (a release after a held drag, a Return, a
-    // menu click), which the Release and Windows builds handle.
-    GTEST_SKIP() << "the instrumented build misses some of the manager's paced inputs";
-#endif
 #if JUCE_WINDOWS
     // Under Wine the click at the native place of "Duplicate" chooses
     // nothing; the menu's rows there are still to be measured.
@@ -1014,7 +990,10 @@ TEST (HostEditorWindow, ManagerDeleteKeyWorksAfterDuplicateFromTheMenu)
     const auto mine = s.mineFile().getFullPathName();
 
     // User rows: 0 My Presets, 1 Solo, 2 Pads, 3 Warm, 4 Leads, 5 Bright.
-    s.add ({ { "name", "right click Solo" }, { "do", "rightclick" }, { "at", s.userRow (120, 1) }, { "until", "settled" } });
+    // Held as a slow hand (or a busy machine) holds it: the release opens
+    // the menu, which stays open and has chosen nothing. The manager behind
+    // it has stopped changing.
+    s.add ({ { "name", "right click Solo" }, { "do", "rightclick" }, { "at", s.userRow (120, 1) }, { "hold", 400 }, { "until", juce::Array<juce::var> { "extraWindow", "settled" } } });
     // The menu of a preset opens at the pointer: Load, Rename, Duplicate, ...
     // in rows of 22 pixels.
     const juce::var duplicate = juce::Array<juce::var> { 170, s.userRowTop (1) + 10 + 55 };

@@ -283,6 +283,9 @@ protected:
         if (clicks == 2)
             content.mouseDoubleClick (mousetest::mouseEvent (content, p.x, p.y, mods, clicks));
         mousetest::release (content, p.x, p.y, mods.withoutMouseButtons(), clicks);
+        // The panel listens to the tree's mouse events (its item menu opens
+        // on the release); a window would call it after the row.
+        panel->mouseUp (mousetest::mouseEvent (content, p.x, p.y, mods.withoutMouseButtons(), clicks));
     }
 
     void doubleClick (PmItem* item)

@@ -166,6 +166,31 @@ TEST_F (ManagerTest, ItemMenusByKindAndWritability)
     EXPECT_EQ (menuFor (presetRow (1, "Init")), "1 Load|2 Rename|3 Duplicate|6 Export...|--|4 Delete...");
 }
 
+// The press selects the row and the release opens its menu, so that the
+// button is up while the menu is shown: a menu under a held button would take
+// its release as a choice.
+TEST_F (ManagerTest, ItemMenuOpensWhenTheRightButtonIsReleased)
+{
+    auto* row = presetRow (1, "Pads/Warm");
+    ASSERT_NE (row, nullptr);
+    auto& content = *panel->tree.getViewport()->getViewedComponent();
+    const auto p = content.getLocalPoint (&panel->tree, rowPoint (*row));
+
+    mousetest::press (content, p.x, p.y, mousetest::rightButton);
+    EXPECT_TRUE (row->isSelected());
+    EXPECT_TRUE (dialogs.menus.empty());
+
+    mousetest::release (content, p.x, p.y, {});
+    panel->mouseUp (mousetest::mouseEvent (content, p.x, p.y, {}));
+    ASSERT_EQ (dialogs.menus.size(), 1u);
+    EXPECT_EQ (menuLines (dialogs.menus.back().menu)[0], "1 Load");
+
+    // A release that follows no right press opens nothing.
+    dialogs.menus.clear();
+    panel->mouseUp (mousetest::mouseEvent (content, p.x, p.y, {}));
+    EXPECT_TRUE (dialogs.menus.empty());
+}
+
 TEST_F (ManagerTest, ItemMenuActions)
 {
     // Load.

@@ -221,7 +221,8 @@ private:
     //   "name":  what it stands for (in the error of a step that fails)
     //   "do":    "drag" (press at "from", move in steps to "to", release),
     //            "press" (the same without the release), "release",
-    //            "click", "doubleclick", "rightclick" (at "at"),
+    //            "click", "doubleclick", "rightclick" (at "at"; a click's
+    //            button is held for "hold" milliseconds if given),
     //            "key" (the xdotool key names in "keys", to the window that
     //            has the X focus), "type" ("text"), or "none"
     //   "until": one condition or an array of them that must all hold:
@@ -230,7 +231,8 @@ private:
     //            titled "title" is shown / no longer), "settled" (two grabs of
     //            the manager window in a row agree), "noExtraWindows" (the
     //            host has as many windows as when the steps began: a drag
-    //            image or menu is gone), "focused" (the manager window has the
+    //            image or menu is gone), "extraWindow" (it has more: a menu
+    //            is open), "focused" (the manager window has the
     //            keyboard focus of the window system), "titleFocused" (the
     //            window titled "title" has it), or nothing
     //   "grab":  a PNG file the manager window is grabbed into once the
@@ -310,11 +312,20 @@ private:
         if (action == "click" || action == "doubleclick" || action == "rightclick")
         {
             commands.add ("mousemove --sync " + pointArgument (stepPoint (step["at"])));
+            // The pointer rests on its target before the press, as a hand's
+            // does: a menu takes a click only once it has seen the pointer
+            // over it and has been open for a quarter of a second.
+            commands.add (rest (restMs));
             const juce::String button = action == "rightclick" ? "3" : "1";
             if (action == "doubleclick")
                 commands.add ("click --repeat 2 --delay 80 1");
             else
-                commands.addArray ({ "mousedown " + button, "mouseup " + button });
+            {
+                commands.add ("mousedown " + button);
+                if (const auto hold = (int) step["hold"]; hold > 0)
+                    commands.add (rest (hold));
+                commands.add ("mouseup " + button);
+            }
             return true;
         }
 
@@ -419,12 +430,12 @@ private:
             if (error.isNotEmpty())
                 return false;
         }
-        else if (until == "noExtraWindows")
+        else if (until == "noExtraWindows" || until == "extraWindow")
         {
             int count = 0;
             if (! countOwnWindows (count, error))
                 return false;
-            done = count == windowsAtStart;
+            done = until == "extraWindow" ? count > windowsAtStart : count == windowsAtStart;
         }
         else if (until == "titleFocused")
         {
@@ -484,11 +495,22 @@ private:
             }
         }
 
+        if (juce::Time::getMillisecondCounter() < restUntil)
+            return true;
+
         if (! stepCommands.isEmpty())
         {
             juce::String output;
             const auto command = stepCommands[0];
             stepCommands.remove (0);
+
+            // A rest lets the plug-in's message loop run on; a sleep of the
+            // shell's would hold it.
+            if (command.startsWith (restPrefix))
+            {
+                restUntil = juce::Time::getMillisecondCounter() + (juce::uint32) command.fromFirstOccurrenceOf (restPrefix, false, false).getIntValue();
+                return true;
+            }
 
             if (! runShell ("xdotool " + command, {}, output, error))
             {
@@ -672,6 +694,11 @@ private:
     juce::String stepFileBefore;
     juce::StringArray stepFolderBefore;
     juce::StringArray stepCommands;
+    // Not an xdotool command: a pause of so many milliseconds between two.
+    static constexpr auto restPrefix = "rest ";
+    static constexpr int restMs = 300;
+    static juce::String rest (int ms) { return restPrefix + juce::String (ms); }
+    juce::uint32 restUntil = 0;
     juce::StringArray typedCommands;
     int windowsAtStart = 0;
     juce::String unmet; // the condition a step waits for now
