@@ -199,6 +199,7 @@ PresetManagerComponent::PresetManagerComponent (qel::PresetHost& h)
 
 PresetManagerComponent::~PresetManagerComponent()
 {
+    focusReturn.reset();
     tree.removeMouseListener (this);
     endRename (false);
     tree.setRootItem (nullptr);
@@ -299,14 +300,17 @@ void PresetManagerComponent::returnFocusToTree()
     focusReturn->start();
 }
 
+// Gone while the panel's children are deleted, whose focus moves as they go.
 void PresetManagerComponent::focusGained (FocusChangeType)
 {
-    focusReturn->windowFocused();
+    if (focusReturn != nullptr)
+        focusReturn->windowFocused();
 }
 
 void PresetManagerComponent::focusOfChildComponentChanged (FocusChangeType)
 {
-    focusReturn->windowFocused();
+    if (focusReturn != nullptr)
+        focusReturn->windowFocused();
 }
 
 void PresetManagerComponent::timerCallback()

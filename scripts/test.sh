@@ -63,6 +63,8 @@ leg_release() {
 # tools, built instrumented, run while it builds.
 leg_debug_sanitize() {
     local -x ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    # See the suppressions file for why thread-local storage is not scanned.
+    local -x LSAN_OPTIONS="use_tls=0:suppressions=$root/tests/leak-sanitizer.supp"
     build_leg debug-sanitize "" -DCMAKE_BUILD_TYPE=Debug -DQUILLMAR_SANITIZE=ON -DQUILLMAR_BUILD_BENCH=OFF
     test_leg debug-sanitize ""
 }

@@ -5,7 +5,11 @@
 
 juce::String HostRun::describe() const
 {
-    return "started " + juce::String (started ? "yes" : "no") + ", exit code " + juce::String (exitCode) + ", output:\n" + output.substring (0, 20000);
+    // Its start and its end, where the report is: a run that logs a lot
+    // would push the report out of a head alone.
+    constexpr int part = 10000;
+    const auto shown = output.length() <= 2 * part ? output : output.substring (0, part) + "\n[...]\n" + output.substring (output.length() - part);
+    return "started " + juce::String (started ? "yes" : "no") + ", exit code " + juce::String (exitCode) + ", output:\n" + shown;
 }
 
 namespace HostProcess

@@ -129,13 +129,6 @@ TEST (HostPrograms, PresetAndModifiedMarkRestoredIntoSecondInstance)
 
 TEST (HostPrograms, PresetsSharingTheirNamesAreEachTheirOwnProgram)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // With these two banks the instrumented host's exit fails in
-    // LeakSanitizer itself: its tracer crashes on a dynamic-TLS record of the
-    // unloaded module (address 0x497, 4 GiB long) before it looks for a leak.
-    // The same selections run instrumented in process in the presets suite.
-    GTEST_SKIP() << "LeakSanitizer's tracer crashes at this host's exit";
-#endif
     // Two presets "Lead" in one bank and a third in another bank of the same
     // display name; the user banks follow the factory bank's programs.
     hostfolder::HostUserFolder user;
