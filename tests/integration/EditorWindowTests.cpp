@@ -500,12 +500,6 @@ TEST (HostEditorWindow, LongPresetNameScrollsToItsEndShortOfTheSelectorsArrow)
 
 TEST (HostEditorWindow, ClosingTheEditorClosesTheManagersDeleteBoxAndDeletesNothing)
 {
-#if JUCE_WINDOWS
-    // Under Wine the first click into the manager window here does not reach
-    // it yet (the window does not change), so the box is never opened; the
-    // preset manager window suite closes the same boxes with the editor there.
-    GTEST_SKIP() << "the manager window misses this run's first click under Wine";
-#endif
     juce::StringArray wrapper;
 #if ! JUCE_WINDOWS
     juce::String missing;
@@ -981,11 +975,6 @@ TEST (HostEditorWindow, ManagerKeysWorkAfterADropAndInTheNewBankDialog)
 // after that question was cancelled with Escape.
 TEST (HostEditorWindow, ManagerDeleteKeyWorksAfterDuplicateFromTheMenu)
 {
-#if JUCE_WINDOWS
-    // Under Wine the click at the native place of "Duplicate" chooses
-    // nothing; the menu's rows there are still to be measured.
-    GTEST_SKIP() << "the menu's Duplicate row under Wine is not where the native one is";
-#endif
     ManagerSteps s ({ { "Solo", "-10" }, { "Pads/Warm", "-20" } }, { { "Bright", "-12" } });
     const auto mine = s.mineFile().getFullPathName();
 

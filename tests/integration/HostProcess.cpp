@@ -67,6 +67,15 @@ HostRun run (const juce::String& command, const juce::StringArray& arguments, co
     commandLine.add (bundle);
     commandLine.addArray (arguments);
 
+#if JUCE_WINDOWS
+    // Under Wine the framework's reader of the pipe may stop short of the
+    // end of what the host wrote (the pipe counts as broken once the host has
+    // ended, with data still in it): the host writes its JSON into a file too.
+    const juce::TemporaryFile report ("quillmar-host-report.json");
+    if (command != "play")
+        commandLine.addArray ({ "--report", report.getFile().getFullPathName() });
+#endif
+
     juce::ChildProcess process;
 
     if (! process.start (commandLine, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
@@ -123,6 +132,12 @@ HostRun run (const juce::String& command, const juce::StringArray& arguments, co
 
     if (start >= 0 && end > start)
         result.json = juce::JSON::parse (result.output.substring (start, end + 1));
+
+#if JUCE_WINDOWS
+    // The whole object, where the output's copy may be cut.
+    if (const auto whole = report.getFile().loadFileAsString(); whole.isNotEmpty())
+        result.json = juce::JSON::parse (whole);
+#endif
 
     for (const auto& line : juce::StringArray::fromLines (result.output))
         if (line.contains ("JUCE Assertion failure"))

@@ -10,9 +10,14 @@
 
 namespace
 {
+juce::File reportFile;
+
 void printJson (const juce::var& result)
 {
-    std::cout << juce::JSON::toString (result, false) << std::endl;
+    const auto text = juce::JSON::toString (result, false);
+    std::cout << text << std::endl;
+    if (reportFile != juce::File() && ! reportFile.replaceWithText (text + "\n"))
+        std::cerr << "quillmar_host: cannot write " << reportFile.getFullPathName() << "\n";
 }
 } // namespace
 
@@ -28,7 +33,10 @@ public:
         HostOptions options;
         juce::String error;
 
-        if (! options.parse (getCommandLineParameterArray(), error))
+        const auto parsed = options.parse (getCommandLineParameterArray(), error);
+        reportFile = options.report;
+
+        if (! parsed)
         {
             std::cerr << "quillmar_host: " << error << "\n\n"
                       << HostOptions::getUsage();

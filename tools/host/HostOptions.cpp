@@ -63,7 +63,7 @@ bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error
                                                "--manager-screenshot", "--manager-screenshot-after", "--manager-load",
                                                "--manager-field", "--manager-save", "--manager-type", "--manager-wait-file",
                                                "--manager-click", "--box-title", "--await-picture", "--await-at",
-                                               "--manager-steps" };
+                                               "--manager-steps", "--report" };
 
         if (! known.contains (option))
         {
@@ -103,6 +103,8 @@ bool HostOptions::parse (const juce::StringArray& arguments, juce::String& error
             screenshot = file();
         else if (option == "--screenshot-after")
             screenshotAfter = file();
+        else if (option == "--report")
+            report = file();
         else if (option == "--manager-screenshot")
             managerScreenshot = file();
         else if (option == "--manager-screenshot-after")
@@ -319,5 +321,5 @@ juce::String HostOptions::getUsage()
            "  --program n                   select host program n (state: in the first instance, before the settings)\n"
            "  --program-from message|thread the thread the program change is asked for on (default message)\n"
            "  --settle-ms ms                stretch at the end over which the settled gain is measured\n"
-           "All commands but play print one JSON object on stdout.\n";
+           "All commands but play print one JSON object on stdout (and, with --report file, into that file too).\n";
 }

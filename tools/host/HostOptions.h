@@ -54,6 +54,9 @@ struct HostOptions final
     juce::File output;
     juce::File screenshot;
     juce::File screenshotAfter;
+    // Where the JSON object goes as well as stdout: a caller under Wine may
+    // lose the end of a pipe (see HostProcess).
+    juce::File report;
     int clickX = 0, clickY = 0; // editor pixels
     bool clickGiven = false;
     // The manager command (see ManagerRun.h); points in the manager window's pixels.
