@@ -1,4 +1,5 @@
-# One static library per product folder, each linking only the layers below it.
+# One static library per product folder, each linking only the layers below it
+# and the framework.
 #
 # Every layer's headers are included as "<folder>/<Header>.h". A layer's
 # compiler sees an include root only for its own folder and for the folders of
@@ -7,33 +8,69 @@
 # root is on no layer's include path, so an include of a layer above fails to
 # compile instead of slipping through.
 #
-# The framework's module code is compiled exactly once, into one target (the
-# plug-in's shared code in the product build): the layers compile against its
-# headers with that target's definitions and options, and link it for the
-# framework's symbols, so that the layers, the bundle and the tests all see the
-# same framework build.
+# The framework's module code is compiled exactly once, into the static library
+# quillmar_framework, with the definitions the plug-in is built with. Every
+# layer, every test and tool that uses the layers, and the plug-in's shared code
+# link it, so that they all see the same framework build; nothing links a
+# layer above itself to reach the framework's symbols.
 
 set(QUILLMAR_INCLUDE_ROOTS "${CMAKE_BINARY_DIR}/include-roots")
 
-# quillmar_add_framework(<holder>): makes quillmar_framework, which every layer
-# links: the include folders of the framework's modules, the definitions and
-# compile options <holder> is built with, and <holder> itself at link time.
-# <holder> is the static library that compiles the framework's modules.
-function(quillmar_add_framework holder)
-    add_library(quillmar_framework INTERFACE)
-    # Only the modules' own include folders: the holder's include path also
-    # holds the roots of every layer it links.
-    foreach(module IN LISTS ARGN)
+# quillmar_add_framework(MODULES <module>... [DEFINITIONS <definition>...]
+#                        [LINKS <target>...] [PLUGIN <target>]): makes the
+# static library quillmar_framework, which compiles the framework's modules
+# <module>... (and the modules they need) with DEFINITIONS and the build
+# settings of LINKS and the framework's recommended ones, and gives whatever
+# links it the modules' include folders, definitions and options, DEFINITIONS
+# and those settings.
+#
+# PLUGIN names the shared-code target juce_add_plugin made: the framework is
+# then compiled as that target's code is (the plug-in's identity macros, which
+# plug-in formats it is built for, JUCE_SHARED_CODE), so that objects compiled
+# against it, the framework's own among them, match the bundle exactly. The
+# target itself then compiles only its plug-in client code and links this
+# library instead of the modules.
+function(quillmar_add_framework)
+    cmake_parse_arguments(PARSE_ARGV 0 framework "" "PLUGIN" "MODULES;DEFINITIONS;LINKS")
+    add_library(quillmar_framework STATIC)
+
+    # The modules' sources compile here, and here only: linked PRIVATE, so
+    # that their sources do not reach what links this library. Their include
+    # folders, definitions (JUCE_MODULE_AVAILABLE_*, which must be the same in
+    # every translation unit) and options are given onward by hand.
+    foreach(module IN LISTS framework_MODULES)
+        target_link_libraries(quillmar_framework PRIVATE juce::${module})
         target_include_directories(quillmar_framework INTERFACE
             $<TARGET_PROPERTY:${module},INTERFACE_INCLUDE_DIRECTORIES>)
+        target_compile_definitions(quillmar_framework INTERFACE
+            $<TARGET_PROPERTY:${module},INTERFACE_COMPILE_DEFINITIONS>)
+        target_compile_options(quillmar_framework INTERFACE
+            $<TARGET_PROPERTY:${module},INTERFACE_COMPILE_OPTIONS>)
     endforeach()
-    target_compile_definitions(quillmar_framework INTERFACE
-        $<TARGET_PROPERTY:${holder},COMPILE_DEFINITIONS>)
-    target_compile_options(quillmar_framework INTERFACE
-        $<TARGET_PROPERTY:${holder},COMPILE_OPTIONS>)
-    # Linked for its symbols only: its usage requirements would bring the
-    # include roots of every layer.
-    target_link_libraries(quillmar_framework INTERFACE $<LINK_ONLY:${holder}>)
+    target_compile_definitions(quillmar_framework PUBLIC ${framework_DEFINITIONS})
+    target_link_libraries(quillmar_framework PUBLIC ${framework_LINKS} juce::juce_recommended_config_flags)
+
+    if(framework_PLUGIN)
+        # What juce_add_plugin sets on the target itself: the JucePlugin_*
+        # macros, JucePlugin_Build_<format>, JUCE_STANDALONE_APPLICATION and
+        # JUCE_SHARED_CODE. They refer to the target's properties by its name,
+        # so they mean the same here.
+        get_target_property(pluginDefinitions ${framework_PLUGIN} COMPILE_DEFINITIONS)
+        target_compile_definitions(quillmar_framework PUBLIC ${pluginDefinitions})
+        # And what it links besides the modules for them: on Linux the
+        # system's image libraries, which Debian's framework decodes with.
+        if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+            target_link_libraries(quillmar_framework PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+        endif()
+    endif()
+
+    # Linked into the bundle's module, a shared library, and built like the
+    # plug-in's own code there.
+    set_target_properties(quillmar_framework PROPERTIES
+        POSITION_INDEPENDENT_CODE TRUE
+        VISIBILITY_INLINES_HIDDEN TRUE
+        C_VISIBILITY_PRESET hidden
+        CXX_VISIBILITY_PRESET hidden)
 endfunction()
 
 # quillmar_add_layer(<name> [LINKS <layer>...] SOURCES <file>...): the static
@@ -53,7 +90,7 @@ function(quillmar_add_layer name)
     foreach(l IN LISTS layer_LINKS)
         list(APPEND lower quillmar_${l})
     endforeach()
-    target_link_libraries(${target} PUBLIC ${lower} PRIVATE quillmar_framework)
+    target_link_libraries(${target} PUBLIC ${lower} quillmar_framework)
     # Linked into the bundle's module, a shared library, and built like the
     # plug-in's own code there.
     set_target_properties(${target} PROPERTIES
@@ -74,3 +111,4 @@ function(quillmar_add_include_root target folder source)
     endif()
     target_include_directories(${target} PUBLIC "${root}")
 endfunction()
+

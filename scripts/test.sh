@@ -76,7 +76,7 @@ leg_debug_sanitize() {
 leg_realtime() {
     local -x CC=clang-22 CXX=clang++-22
     local -x RTSAN_OPTIONS=halt_on_error=1:external_symbolizer_path=/usr/bin/llvm-symbolizer-14
-    build_leg realtime "quillmar_core_tests quillmar_audio_thread_tests" \
+    build_leg realtime "quillmar_core_tests quillmar_processor_tests quillmar_audio_thread_tests" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMAR_SANITIZE_REALTIME=ON -DQUILLMAR_BUILD_BENCH=OFF
     test_leg realtime audio-path
 }
@@ -87,7 +87,7 @@ leg_realtime() {
 # Any report fails the test; the suppressions file holds the framework's
 # known-benign reports, each with its reason.
 leg_thread() {
-    local suites="quillmar_core_tests quillmar_audio_thread_tests quillmar_editor_base_tests"
+    local suites="quillmar_core_tests quillmar_processor_tests quillmar_audio_thread_tests quillmar_editor_base_tests"
     suites+=" quillmar_product_editor_tests quillmar_presets_tests"
     local -x TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/thread-sanitizer.supp"
     build_leg thread "$suites" \
