@@ -112,3 +112,52 @@ function(quillmar_add_include_root target folder source)
     target_include_directories(${target} PUBLIC "${root}")
 endfunction()
 
+# The layers from the bottom up; one entry names the layers that sit side by
+# side (which must not link each other either). The plug-in's shared code and
+# its bundle module (the folder of the top-level CMakeLists.txt) sit on top.
+set(QUILLMAR_LAYER_ORDER platform container core "presets|editor" presetui plugin)
+
+# quillmar_write_layer_manifest(<file>): writes, for scripts/check-layers.sh,
+# one line "<target> <layer> <height> library|test" for every target made in a
+# layer's folder (library) or in that layer's folder under tests/ (test: the
+# suites and their helpers), and for the plug-in's targets on top. The check
+# reads the targets' links from CMake's own graph of the build.
+function(quillmar_write_layer_manifest file)
+    # Every folder the build has read (tests/ only when it builds the tests).
+    set(folders "${PROJECT_SOURCE_DIR}")
+    set(pending "${PROJECT_SOURCE_DIR}")
+    while(pending)
+        list(POP_FRONT pending folder)
+        get_property(children DIRECTORY "${folder}" PROPERTY SUBDIRECTORIES)
+        list(APPEND folders ${children})
+        list(APPEND pending ${children})
+    endwhile()
+
+    set(lines)
+    set(height 0)
+    foreach(step IN LISTS QUILLMAR_LAYER_ORDER)
+        string(REPLACE "|" ";" layers "${step}")
+        foreach(layer IN LISTS layers)
+            foreach(kind library test)
+                if(kind STREQUAL "library")
+                    set(folder "${PROJECT_SOURCE_DIR}/${layer}")
+                else()
+                    set(folder "${PROJECT_SOURCE_DIR}/tests/${layer}")
+                endif()
+                if(NOT folder IN_LIST folders)
+                    continue()
+                endif()
+                get_property(targets DIRECTORY "${folder}" PROPERTY BUILDSYSTEM_TARGETS)
+                foreach(target IN LISTS targets)
+                    list(APPEND lines "${target} ${layer} ${height} ${kind}")
+                endforeach()
+            endforeach()
+        endforeach()
+        math(EXPR height "${height} + 1")
+    endforeach()
+    foreach(target Quillmar Quillmar_VST3)
+        list(APPEND lines "${target} product ${height} library")
+    endforeach()
+    list(JOIN lines "\n" content)
+    file(WRITE "${file}" "${content}\n")
+endfunction()

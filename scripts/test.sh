@@ -119,8 +119,10 @@ leg_fuzz() {
 "$root/scripts/setup.sh"
 mkdir -p "$root/build"
 
-# Unformatted code fails the run before anything is built.
+# Unformatted code, and a layer whose link line holds a library above it, fail
+# the run before anything is built.
 bash "$root/scripts/check-format.sh"
+bash "$root/scripts/check-layers.sh"
 
 timed release leg_release
 timed debug-sanitize leg_debug_sanitize
