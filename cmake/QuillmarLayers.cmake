@@ -62,15 +62,14 @@ function(quillmar_add_framework)
         if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
             target_link_libraries(quillmar_framework PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
         endif()
+        # Linked into the bundle's module, a shared library, and built like
+        # the plug-in's own code there.
+        set_target_properties(quillmar_framework PROPERTIES
+            POSITION_INDEPENDENT_CODE TRUE
+            VISIBILITY_INLINES_HIDDEN TRUE
+            C_VISIBILITY_PRESET hidden
+            CXX_VISIBILITY_PRESET hidden)
     endif()
-
-    # Linked into the bundle's module, a shared library, and built like the
-    # plug-in's own code there.
-    set_target_properties(quillmar_framework PROPERTIES
-        POSITION_INDEPENDENT_CODE TRUE
-        VISIBILITY_INLINES_HIDDEN TRUE
-        C_VISIBILITY_PRESET hidden
-        CXX_VISIBILITY_PRESET hidden)
 endfunction()
 
 # quillmar_add_layer(<name> [LINKS <layer>...] SOURCES <file>...): the static
