@@ -1,11 +1,13 @@
-// The preset host: applying presets, the current preset, its modified mark,
-// the host's programs and the preset part of the state.
+// The preset host: loading presets, the current preset, its modified mark,
+// the host's programs and the preset part of the state. The encoding of a
+// preset's values is the preset codec's (PresetCodec.cpp).
 #include "presets/ApvtsPresetHost.h"
 
 #include "core/DecimalNumber.h"
 
 #include "presets/BankFile.h"
 #include "presets/BankSignatureKey.h"
+#include "presets/PresetCodec.h"
 
 namespace qel
 {
@@ -213,16 +215,6 @@ std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBy
 
 namespace
 {
-// A value stored in a preset, as a parameter's plain value. A text is read by
-// our own decimal reader, never by the framework's; a number (a bool is 0 or
-// 1, null is 0) is taken as it is. Either way no NaN or infinity comes out.
-float storedValue (const juce::var& value)
-{
-    if (value.isString())
-        return DecimalNumber::readFloat (value.toString());
-    return DecimalNumber::toFloat (static_cast<double> (value));
-}
-
 // The plain values of a restored parameter tree, read from their texts by our
 // own decimal reader before the framework sets the parameters from them, so
 // that the framework's number parser never sees a saved text. The framework
@@ -241,32 +233,6 @@ void readStoredValues (juce::ValueTree& state, juce::AudioProcessorValueTreeStat
     }
 }
 } // namespace
-
-void applyPresetParams (const juce::DynamicObject& params, const juce::Array<juce::AudioProcessorParameter*>& parameters,
-                        const std::function<bool (const juce::String&)>& isExcluded)
-{
-    for (auto* parameter : parameters)
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr)
-            continue;
-
-        const auto id = ranged->getParameterID();
-        if (isExcluded != nullptr && isExcluded (id))
-            continue;
-
-        if (params.hasProperty (id))
-        {
-            const auto value = storedValue (params.getProperty (id));
-            const auto& range = ranged->getNormalisableRange();
-            ranged->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (value)));
-        }
-        else
-        {
-            ranged->setValueNotifyingHost (ranged->getDefaultValue());
-        }
-    }
-}
 
 //==============================================================================
 ApvtsPresetHost::ApvtsPresetHost (juce::AudioProcessor& p, const juce::String& name)

@@ -36,14 +36,6 @@ extern const juce::Identifier presetDirty;
 inline constexpr int maxStateXmlElements = 512;
 [[nodiscard]] std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes, const juce::String& rootTag);
 
-// Sets every ranged parameter from params: a stored value (any JSON value that
-// converts to a number) snapped to the parameter's steps and clamped to its
-// range; a parameter that params does not mention goes back to its default.
-// Parameters for which isExcluded returns true are left alone; keys that name
-// no parameter are ignored.
-void applyPresetParams (const juce::DynamicObject& params, const juce::Array<juce::AudioProcessorParameter*>& parameters,
-                        const std::function<bool (const juce::String&)>& isExcluded);
-
 // The preset host of one processor: the current preset, its modified mark,
 // the host's program list and the preset part of the saved state, on top of
 // the processor's parameters and the process-wide bank store.
