@@ -26,8 +26,16 @@ namespace qel
 // declarations other than the leading XML declaration. The framework writes
 // none of these; the product's chunk holds eleven elements. Null for every
 // bad chunk, for a root element whose tag is not exactly rootTag (the
-// framework's hasTagName would take it in any case), and for XML that holds
-// text anywhere, which a value tree cannot take.
+// framework's hasTagName would take it in any case), for XML that holds text
+// anywhere, which a value tree cannot take, and for a parsed element or
+// attribute whose name is not an XML name, which the framework could not
+// write back when the state is saved.
 inline constexpr int maxStateXmlElements = 512;
 [[nodiscard]] std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes, const juce::String& rootTag);
+
+// Whether text is an XML name as the framework's XML writer requires of every
+// tag and attribute name it writes: a name start character (a letter, "_",
+// ":" or one of the Unicode ranges XML allows there), then name characters
+// (those, digits, "-", ".", U+00B7 and the combining ranges).
+[[nodiscard]] bool isXmlName (const juce::String& text) noexcept;
 } // namespace qel
