@@ -57,9 +57,10 @@ public:
 
     // The processor's whole state chunk, on its parameter tree apvts: the
     // tree with the preset part above, as XML in the framework's binary
-    // wrapper (presets/StateChunk.h, where both are defined).
-    // restoreStateChunk changes nothing for a chunk that readStateChunk turns
-    // away, and the values it restores do not mark the preset modified.
+    // wrapper (presets/StateChunk.h; both are defined in StateChunk.cpp,
+    // beside the chunk's checks). restoreStateChunk changes nothing for a
+    // chunk that readStateChunk turns away, and the values it restores do not
+    // mark the preset modified.
     void saveStateChunk (juce::AudioProcessorValueTreeState& apvts, juce::MemoryBlock& destData) const;
     void restoreStateChunk (juce::AudioProcessorValueTreeState& apvts, const void* data, int sizeInBytes);
 
