@@ -11,7 +11,10 @@
 
 #include "plugin/QuillmarProcessor.h"
 #include "container/ResourceWriter.h"
+#include "core/ParameterLayout.h"
+#include "core/StubProcessor.h"
 #include "presets/BankFile.h"
+#include "presets/PresetCodec.h"
 #include "presets/SharedBanks.h"
 
 #include <cstdlib>
@@ -23,38 +26,54 @@ namespace
 {
 constexpr int presetsPerBank = 10;
 
-// A preset as the preset save writes it: every parameter as text.
-juce::var presetObject (const juce::String& name, int seed)
+// The product's parameters, which the presets below are captured from.
+class ParameterHolder final : public StubProcessor
 {
-    juce::DynamicObject::Ptr params (new juce::DynamicObject());
-    params->setProperty ("inputGain", "0");
-    params->setProperty ("threshold", juce::String (-10 - seed % 30));
-    params->setProperty ("ratio", "4");
-    params->setProperty ("kneeWidth", "6");
-    params->setProperty ("attack", "10");
-    params->setProperty ("release", "150");
-    params->setProperty ("makeupGain", "0");
-    params->setProperty ("detectorMode", juce::String (seed % 4));
-    params->setProperty ("detectionType", juce::String ((seed / 4) % 4));
-    params->setProperty ("autoMakeup", "0");
-    params->setProperty ("__FX_CHAIN__", "");
-    params->setProperty ("__FORMAT_VERSION__", "1");
-    juce::DynamicObject::Ptr preset (new juce::DynamicObject());
-    preset->setProperty ("name", name);
-    preset->setProperty ("params", params.get());
-    return preset.get();
+public:
+    ParameterHolder()
+        : apvts (*this, nullptr, "Parameters", createParameterLayout())
+    {
+    }
+
+    juce::AudioProcessorValueTreeState apvts;
+};
+
+// A preset as the preset save writes it, of settings that vary with seed.
+juce::var presetObject (ParameterHolder& holder, const juce::String& name, int seed)
+{
+    const std::pair<const char*, float> settings[] {
+        { "inputGain", 0.0f },
+        { "threshold", (float) (-10 - seed % 30) },
+        { "ratio", 4.0f },
+        { "kneeWidth", 6.0f },
+        { "attack", 10.0f },
+        { "release", 150.0f },
+        { "makeupGain", 0.0f },
+        { "detectorMode", (float) (seed % 4) },
+        { "detectionType", (float) ((seed / 4) % 4) },
+        { "autoMakeup", 0.0f },
+    };
+    for (const auto& [id, value] : settings)
+    {
+        auto* parameter = holder.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+    auto values = qel::captureParameterValues (holder.getParameters());
+    qel::addPresetTrailer (values, {}, 1);
+    return qel::makePresetObject (name, qel::makePresetParams (values));
 }
 
 // Fills bank (in memory) with count presets in two folders.
 void fillBank (qel::Bank& bank, int count)
 {
+    ParameterHolder holder;
     bank.presets.clear();
     bank.cache.clear();
     for (int i = 0; i < count; ++i)
     {
         const auto name = juce::String (i % 2 == 0 ? "Drums/" : "Vocals/") + "Preset " + juce::String (i);
         bank.presets.add ({ name, {} });
-        bank.cache.add (presetObject (name, i));
+        bank.cache.add (presetObject (holder, name, i));
     }
 }
 

@@ -43,7 +43,8 @@ private:
         "juce_JSON.cpp:194",
         // An XML attribute whose name is not a valid XML name: the parser
         // asserts and keeps the attribute; the state reader then turns the
-        // whole chunk away (readStateChunk), so nothing keeps the name.
+        // whole chunk away (readStateChunk checks every parsed name), so
+        // nothing keeps the name and no writer meets it.
         "juce_XmlElement.cpp:72",
         // An XML element whose tag is not a valid XML name: the parser asserts
         // and keeps the element; the state reader then turns the whole chunk

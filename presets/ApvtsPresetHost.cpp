@@ -1,11 +1,12 @@
-// The preset host: applying presets, the current preset, its modified mark,
-// the host's programs and the preset part of the state.
+// The preset host: loading presets, the current preset, its modified mark,
+// the host's programs and the preset part of the state. The state chunk that
+// carries that part is read and written in StateChunk.cpp; the encoding of a
+// preset's values is the preset codec's (PresetCodec.cpp).
 #include "presets/ApvtsPresetHost.h"
-
-#include "core/DecimalNumber.h"
 
 #include "presets/BankFile.h"
 #include "presets/BankSignatureKey.h"
+#include "presets/PresetCodec.h"
 
 namespace qel
 {
@@ -30,131 +31,6 @@ bool onMessageThread() noexcept
 {
     const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     return messageManager != nullptr && messageManager->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
-}
-} // namespace
-
-namespace
-{
-bool isNameStart (char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
-}
-
-bool isNameChar (char c)
-{
-    return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
-
-bool isSpace (char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// Whether the markup of XML text is plain enough for the framework's parser:
-// at most maxElements elements (so at most that deep: the parser recurses per
-// level), element and attribute names of ASCII name characters (the parser
-// asserts on others), quoted attribute values, and no comments, CDATA or
-// declarations other than the leading "<?xml ...?>" (the product never writes
-// them). The text between elements is left to the parser.
-bool isPlainXml (const char* text, size_t size, int maxElements)
-{
-    size_t i = 0;
-    int opened = 0;
-    const auto skipSpace = [&]
-    {
-        while (i < size && isSpace (text[i]))
-            ++i;
-    };
-    const auto name = [&]
-    {
-        if (i >= size || ! isNameStart (text[i]))
-            return false;
-        while (i < size && isNameChar (text[i]))
-            ++i;
-        return true;
-    };
-
-    while (i < size)
-    {
-        if (text[i] != '<')
-        {
-            ++i;
-            continue;
-        }
-        ++i;
-        if (i < size && text[i] == '?')
-        {
-            // Only the declaration, and only before anything else.
-            if (opened > 0)
-                return false;
-            while (i + 1 < size && ! (text[i] == '?' && text[i + 1] == '>'))
-                ++i;
-            i += 2;
-            continue;
-        }
-        if (i < size && text[i] == '!')
-            return false;
-
-        const bool closing = i < size && text[i] == '/';
-        if (closing)
-            ++i;
-        else if (++opened > maxElements)
-            return false;
-
-        if (! name())
-            return false;
-
-        for (;;)
-        {
-            skipSpace();
-            if (i >= size)
-                return false;
-            if (text[i] == '>')
-                break;
-            if (! closing && text[i] == '/' && i + 1 < size && text[i + 1] == '>')
-            {
-                ++i;
-                break;
-            }
-            if (closing || ! name())
-                return false;
-            skipSpace();
-            if (i >= size || text[i] != '=')
-                return false;
-            ++i;
-            skipSpace();
-            if (i >= size || (text[i] != '"' && text[i] != '\''))
-                return false;
-            const auto quote = text[i++];
-            while (i < size && text[i] != quote)
-                if (text[i++] == '<')
-                    return false;
-            if (i >= size)
-                return false;
-            ++i;
-        }
-        ++i;
-    }
-    return true;
-}
-} // namespace
-
-namespace
-{
-// Whether the element or any below it is text. A value tree has nothing to
-// hold text in (the framework asserts when given some, and the text is lost)
-// and our own chunks never carry any. The depth is bounded by the element
-// count checked before parsing.
-bool holdsText (const juce::XmlElement& element)
-{
-    if (element.isTextElement())
-        return true;
-
-    for (const auto* child : element.getChildIterator())
-        if (holdsText (*child))
-            return true;
-
-    return false;
 }
 
 // A character above U+FFFF that was read as two surrogates, a high one and a
@@ -190,83 +66,6 @@ juce::String joinSurrogatePairs (const juce::String& text)
     return juce::String (juce::CharPointer_UTF32 (chars.getRawDataPointer()));
 }
 } // namespace
-
-std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes, const juce::String& rootTag)
-{
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != 0x21324356)
-        return {};
-
-    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    if (length <= 0)
-        return {};
-
-    const auto* text = static_cast<const char*> (data) + 8;
-    const auto size = juce::jmin (sizeInBytes - 8, length);
-    if (! juce::CharPointer_UTF8::isValidString (text, size) || ! isPlainXml (text, (size_t) size, maxStateXmlElements))
-        return {};
-
-    auto xml = juce::parseXML (juce::String::fromUTF8 (text, size));
-    if (xml == nullptr || xml->getTagName() != rootTag || holdsText (*xml))
-        return {};
-    return xml;
-}
-
-namespace
-{
-// A value stored in a preset, as a parameter's plain value. A text is read by
-// our own decimal reader, never by the framework's; a number (a bool is 0 or
-// 1, null is 0) is taken as it is. Either way no NaN or infinity comes out.
-float storedValue (const juce::var& value)
-{
-    if (value.isString())
-        return DecimalNumber::readFloat (value.toString());
-    return DecimalNumber::toFloat (static_cast<double> (value));
-}
-
-// The plain values of a restored parameter tree, read from their texts by our
-// own decimal reader before the framework sets the parameters from them, so
-// that the framework's number parser never sees a saved text. The framework
-// takes any child with a parameter's id as that parameter's record, whatever
-// its type; children that name no parameter are left as they were saved.
-void readStoredValues (juce::ValueTree& state, juce::AudioProcessorValueTreeState& apvts)
-{
-    static const juce::Identifier id { "id" };
-    static const juce::Identifier value { "value" };
-
-    for (auto child : state)
-    {
-        const auto* stored = child.getPropertyPointer (value);
-        if (stored != nullptr && stored->isString() && apvts.getParameter (child.getProperty (id).toString()) != nullptr)
-            child.setProperty (value, (double) DecimalNumber::readFloat (stored->toString()), nullptr);
-    }
-}
-} // namespace
-
-void applyPresetParams (const juce::DynamicObject& params, const juce::Array<juce::AudioProcessorParameter*>& parameters,
-                        const std::function<bool (const juce::String&)>& isExcluded)
-{
-    for (auto* parameter : parameters)
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr)
-            continue;
-
-        const auto id = ranged->getParameterID();
-        if (isExcluded != nullptr && isExcluded (id))
-            continue;
-
-        if (params.hasProperty (id))
-        {
-            const auto value = storedValue (params.getProperty (id));
-            const auto& range = ranged->getNormalisableRange();
-            ranged->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (value)));
-        }
-        else
-        {
-            ranged->setValueNotifyingHost (ranged->getDefaultValue());
-        }
-    }
-}
 
 //==============================================================================
 ApvtsPresetHost::ApvtsPresetHost (juce::AudioProcessor& p, const juce::String& name)
@@ -333,32 +132,6 @@ void ApvtsPresetHost::readState (const juce::ValueTree& state)
         selection.setCurrentByNames (bank, preset);
     presetDirty.exchange ((bool) state.getProperty (qel::presetDirty, false));
     noteCurrentProgram();
-}
-
-void ApvtsPresetHost::saveStateChunk (juce::AudioProcessorValueTreeState& apvts, juce::MemoryBlock& destData) const
-{
-    auto state = apvts.copyState();
-    writeState (state);
-
-    if (const auto xml = state.createXml())
-        juce::AudioProcessor::copyXmlToBinary (*xml, destData);
-}
-
-void ApvtsPresetHost::restoreStateChunk (juce::AudioProcessorValueTreeState& apvts, const void* data, int sizeInBytes)
-{
-    const auto xml = readStateChunk (data, sizeInBytes, apvts.state.getType().toString());
-
-    if (xml == nullptr)
-        return;
-
-    // The restored values are the saved preset's (modified or not), so they
-    // must not mark it modified; readState then sets the saved mark.
-    applyingPreset.exchange (true);
-    auto restored = juce::ValueTree::fromXml (*xml);
-    readStoredValues (restored, apvts);
-    apvts.replaceState (restored);
-    applyingPreset.exchange (false);
-    readState (apvts.state);
 }
 
 void ApvtsPresetHost::noteCurrentProgram()

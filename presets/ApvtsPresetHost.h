@@ -21,29 +21,6 @@ extern const juce::Identifier presetBank;
 extern const juce::Identifier presetName;
 extern const juce::Identifier presetDirty;
 
-// The XML element of a state chunk as the framework writes it ("VC2!", the
-// text's length as 32-bit little-endian, the text): what
-// juce::AudioProcessor::getXmlFromBinary reads, except that text the
-// framework's decoder or parser would trip over gives nothing before they see
-// it (chunks come from project files of any origin): text that is not UTF-8,
-// more than maxStateXmlElements elements (the parser recurses once per level
-// of nesting), names other than ASCII XML names, comments, CDATA sections and
-// declarations other than the leading XML declaration. The framework writes
-// none of these; the product's chunk holds eleven elements. Null for every
-// bad chunk, for a root element whose tag is not exactly rootTag (the
-// framework's hasTagName would take it in any case), and for XML that holds
-// text anywhere, which a value tree cannot take.
-inline constexpr int maxStateXmlElements = 512;
-[[nodiscard]] std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes, const juce::String& rootTag);
-
-// Sets every ranged parameter from params: a stored value (any JSON value that
-// converts to a number) snapped to the parameter's steps and clamped to its
-// range; a parameter that params does not mention goes back to its default.
-// Parameters for which isExcluded returns true are left alone; keys that name
-// no parameter are ignored.
-void applyPresetParams (const juce::DynamicObject& params, const juce::Array<juce::AudioProcessorParameter*>& parameters,
-                        const std::function<bool (const juce::String&)>& isExcluded);
-
 // The preset host of one processor: the current preset, its modified mark,
 // the host's program list and the preset part of the saved state, on top of
 // the processor's parameters and the process-wide bank store.
@@ -80,9 +57,10 @@ public:
 
     // The processor's whole state chunk, on its parameter tree apvts: the
     // tree with the preset part above, as XML in the framework's binary
-    // wrapper. restoreStateChunk changes nothing for a chunk that
-    // readStateChunk turns away, and the values it restores do not mark the
-    // preset modified.
+    // wrapper (presets/StateChunk.h; both are defined in StateChunk.cpp,
+    // beside the chunk's checks). restoreStateChunk changes nothing for a
+    // chunk that readStateChunk turns away, and the values it restores do not
+    // mark the preset modified.
     void saveStateChunk (juce::AudioProcessorValueTreeState& apvts, juce::MemoryBlock& destData) const;
     void restoreStateChunk (juce::AudioProcessorValueTreeState& apvts, const void* data, int sizeInBytes);
 

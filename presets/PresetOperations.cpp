@@ -1,32 +1,13 @@
 // Operations inside banks: folder queries, unique names, and adding, moving,
 // copying, renaming and deleting folders and presets.
 #include "presets/BankFile.h"
+#include "presets/PresetCodec.h"
 #include "presets/SharedBanks.h"
 
 namespace qel
 {
 namespace
 {
-// {"name": name, "params": params}, in that order.
-juce::var makePresetObject (const juce::String& name, const juce::var& params)
-{
-    juce::DynamicObject::Ptr preset (new juce::DynamicObject());
-    preset->setProperty ("name", name);
-    preset->setProperty ("params", params);
-    return preset.get();
-}
-
-// One property per pair, in pair order, each value stored as the text passed.
-juce::var makeParams (const juce::StringPairArray& values)
-{
-    juce::DynamicObject::Ptr params (new juce::DynamicObject());
-    const auto& keys = values.getAllKeys();
-    const auto& texts = values.getAllValues();
-    for (int i = 0; i < keys.size(); ++i)
-        params->setProperty (keys[i], texts[i]);
-    return params.get();
-}
-
 // Sets a preset's name in the list and, when it is cached, in its object.
 void setPresetName (Bank& bank, int index, const juce::String& name)
 {
@@ -297,7 +278,7 @@ bool SharedBanks::addPreset (int bankIndex, const juce::String& name, const juce
         return false;
 
     auto& bank = *banks.getUnchecked (bankIndex);
-    appendPreset (bank, name, makePresetObject (name, makeParams (values)));
+    appendPreset (bank, name, makePresetObject (name, makePresetParams (values)));
     return writeBank (bank, error);
 }
 
@@ -307,7 +288,7 @@ bool SharedBanks::overwritePreset (int bankIndex, int presetIndex, const juce::S
     if (bank == nullptr)
         return false;
 
-    bank->cache.set (presetIndex, makePresetObject (bank->presets.getReference (presetIndex).name, makeParams (values)));
+    bank->cache.set (presetIndex, makePresetObject (bank->presets.getReference (presetIndex).name, makePresetParams (values)));
     return writeBank (*bank, error);
 }
 

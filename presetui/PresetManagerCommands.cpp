@@ -5,6 +5,7 @@
 #include "presetui/PresetManagerDialogs.h"
 
 #include "editor/SkinResources.h"
+#include "presets/PresetCodec.h"
 #include "presets/SharedBanks.h"
 
 namespace
@@ -364,22 +365,7 @@ void PresetManagerComponent::savePresetFromField (const juce::String& text)
         }
     }
 
-    juce::StringPairArray values (true);
-    for (auto* parameter : host.getPresetParameters())
-    {
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-        {
-            const auto v = juce::jlimit (0.0f, 1.0f, ranged->getValue());
-            const auto& range = ranged->getNormalisableRange();
-            const auto plain = range.snapToLegalValue (range.convertFrom0to1 (v));
-            // General notation with up to six significant digits: -20, 0.3, 1234.57.
-            values.set (ranged->getParameterID(), juce::String ((double) plain));
-        }
-    }
-
-    host.addExtraPresetValues (values);
-    values.set ("__FX_CHAIN__", host.getFxChainState());
-    values.set ("__FORMAT_VERSION__", juce::String (host.getPresetFormatVersion()));
+    const auto values = qel::capturePresetValues (host);
 
     const auto existing = store->findPreset (target, path);
     const auto ok = existing >= 0 ? store->overwritePreset (target, existing, values, error)

@@ -1,3 +1,8 @@
+// The preset manager's panel itself: its children and their look, the layout,
+// the keys, the slow-second-click timer, the tree rebuilt from the library and
+// the search text, the tree searches, loading a preset, keeping track of the
+// current preset, and drag and drop onto banks and folders. The commands are
+// in PresetManagerCommands.cpp and PresetManagerTransfer.cpp.
 #include "presetui/PresetManagerComponent.h"
 
 #include "presetui/PresetManagerDialogs.h"

@@ -1,5 +1,9 @@
 #pragma once
 
+// The preset manager's panel: its children, the members its tree items and
+// commands share, and the commands themselves (defined in
+// PresetManagerComponent.cpp, PresetManagerCommands.cpp and
+// PresetManagerTransfer.cpp).
 #include "presetui/PresetTreeItems.h"
 #include "presetui/PresetTreeView.h"
 
@@ -32,8 +36,9 @@ struct CurrentPresetRef
 // panel, unless a test installed its own answers. An answer that arrives
 // after the panel is gone does nothing. Message thread only.
 //
-// The child components and the click state are public: the tree items drive
-// them, and the tests drive the panel through them as a user would.
+// The child components, the click state and the commands are public: the tree
+// items drive them, and the tests drive the panel through them as a user
+// would. The panel's own helpers and the state only it keeps are private.
 class PresetManagerComponent final : public juce::Component,
                                      public juce::DragAndDropContainer,
                                      private juce::Timer
@@ -76,14 +81,6 @@ public:
     [[nodiscard]] CurrentPresetRef rememberCurrentPreset() const;
     // Clears the host's current preset when its names no longer name a preset.
     void forgetCurrentPresetIfGone();
-    // Makes current, after an operation meant to take the current preset from
-    // before to after, the preset that the store really holds: after when the
-    // operation succeeded; after a failure before while the store still holds
-    // it, else after when the store holds that (the change stayed in memory
-    // although its file was not written), else before. The host is told only
-    // when the names change, so that a current preset sharing its names with
-    // another is not swapped for the first of them.
-    void followCurrentPreset (const CurrentPresetRef& before, const CurrentPresetRef& after, bool succeeded);
 
     //==============================================================================
     // Drag and drop onto a bank (empty targetFolder) or a folder row.
@@ -107,17 +104,6 @@ public:
     // A warning box "Preset Manager" with the text; nothing for an empty text.
     void showManagerError (const juce::String& error);
 
-    // The dialogs that ask for this panel: those a test installed, else the
-    // panel's own framework windows.
-    [[nodiscard]] PresetManagerDialogs& getDialogs();
-
-    // Gives the keyboard focus back to the tree once the drag, menu or dialog
-    // that took it is over (all of them are windows of their own, and without
-    // a window manager nothing gives the focus back to this window when they
-    // close). It waits while a dialog or menu is still open, and leaves the
-    // focus alone while an inline rename has it.
-    void returnFocusToTree();
-
     //==============================================================================
     // Import, export and delete.
 
@@ -139,14 +125,6 @@ public:
     void confirmDeletePreset (int bankIndex, int presetIndex, const juce::String& name);
     void confirmDeleteFolder (int bankIndex, const juce::String& path);
     void confirmDeleteBank (int bankIndex, const juce::String& name);
-    // Asks before a deletion that cannot be undone; on OK, deleteFromStore
-    // runs on the store. It returns false, deleting nothing, when what was
-    // asked about is no longer there; its error message is shown.
-    void confirmDeletion (const juce::String& title, const juce::String& message,
-                          std::function<bool (qel::SharedBanks&, juce::String&)> deleteFromStore);
-
-    // Where the import and export choosers start: the user's documents folder.
-    [[nodiscard]] static juce::File chooserStartFolder();
 
     //==============================================================================
     qel::PresetHost& host;
@@ -180,8 +158,6 @@ public:
     PmItem* lastClickedItem = nullptr;
     juce::uint32 lastClickTime = 0;
     PmItem* pendingRenameItem = nullptr;
-    // The row pressed with the right button, whose menu waits for the release.
-    PmItem* menuItemOnRelease = nullptr;
     bool rebuilding = false;
 
     std::function<void()> onPresetsChanged;
@@ -195,7 +171,42 @@ public:
     static void styleEditor (juce::TextEditor&);
 
 private:
+    // The tree items note the row whose menu waits for the button's release.
+    friend class PmItem;
+
     void timerCallback() override;
+
+    // Makes current, after an operation meant to take the current preset from
+    // before to after, the preset that the store really holds: after when the
+    // operation succeeded; after a failure before while the store still holds
+    // it, else after when the store holds that (the change stayed in memory
+    // although its file was not written), else before. The host is told only
+    // when the names change, so that a current preset sharing its names with
+    // another is not swapped for the first of them.
+    void followCurrentPreset (const CurrentPresetRef& before, const CurrentPresetRef& after, bool succeeded);
+
+    // The dialogs that ask for this panel: those a test installed, else the
+    // panel's own framework windows.
+    [[nodiscard]] PresetManagerDialogs& getDialogs();
+
+    // Gives the keyboard focus back to the tree once the drag, menu or dialog
+    // that took it is over (all of them are windows of their own, and without
+    // a window manager nothing gives the focus back to this window when they
+    // close). It waits while a dialog or menu is still open, and leaves the
+    // focus alone while an inline rename has it.
+    void returnFocusToTree();
+
+    // Asks before a deletion that cannot be undone; on OK, deleteFromStore
+    // runs on the store. It returns false, deleting nothing, when what was
+    // asked about is no longer there; its error message is shown.
+    void confirmDeletion (const juce::String& title, const juce::String& message,
+                          std::function<bool (qel::SharedBanks&, juce::String&)> deleteFromStore);
+
+    // Where the import and export choosers start: the user's documents folder.
+    [[nodiscard]] static juce::File chooserStartFolder();
+
+    // The row pressed with the right button, whose menu waits for the release.
+    PmItem* menuItemOnRelease = nullptr;
 
     // The first selected row as an item of ours, or null.
     [[nodiscard]] PmItem* selectedItem() const;

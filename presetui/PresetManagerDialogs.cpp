@@ -1,3 +1,7 @@
+// The preset manager's dialogs as the framework's own windows: message boxes,
+// the delete confirmation, the "New Bank" name dialog, the item menu and the
+// file choosers, each closing with the panel that opened it; and the seam
+// through which a test answers them instead.
 #include "presetui/PresetManagerDialogs.h"
 
 #include <algorithm>

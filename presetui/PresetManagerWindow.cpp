@@ -1,3 +1,6 @@
+// The preset manager's window: the "Preset Manager" desktop window around the
+// panel, which rebuilds the panel's tree whenever it is shown and only hides
+// when closed.
 #include "presetui/PresetManagerWindow.h"
 
 PresetManagerWindow::PresetManagerWindow (qel::PresetHost& h)

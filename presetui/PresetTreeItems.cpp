@@ -1,3 +1,6 @@
+// The rows of the preset manager's tree: how bank, folder and preset rows are
+// painted, what a click, a double click and a right click on them do, the
+// drag descriptions they give, and the drops banks and folders take.
 #include "presetui/PresetTreeItems.h"
 
 #include "presetui/PresetManagerComponent.h"

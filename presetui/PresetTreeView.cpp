@@ -1,3 +1,5 @@
+// The preset manager's tree view: where a drop lands (the bank or folder row
+// under the pointer) and the outline drawn around that row during a drag.
 #include "presetui/PresetTreeView.h"
 
 #include "presetui/PresetTreeItems.h"

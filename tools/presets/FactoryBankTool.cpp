@@ -20,6 +20,7 @@
 #include "core/ParameterLayout.h"
 #include "core/StubProcessor.h"
 #include "presets/BankFile.h"
+#include "presets/PresetCodec.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_cryptography/juce_cryptography.h>
@@ -40,14 +41,13 @@ public:
     juce::AudioProcessorValueTreeState apvts;
 };
 
-// The stored text of one definition value for a parameter, as the preset save
-// writes it: the real value, snapped to the parameter's steps, as a number in
-// general notation; a choice as its item index, the switch as 0 or 1.
-bool storedValue (juce::RangedAudioParameter& parameter, const juce::var& value, juce::String& text, juce::String& error)
+// The real value of one definition value for a parameter: a choice's item
+// index, the switch as 0 or 1, a number as it is. False with a message for a
+// value of the wrong kind or outside the parameter's range.
+bool definitionValue (juce::RangedAudioParameter& parameter, const juce::var& value, double& real, juce::String& error)
 {
     const auto id = parameter.getParameterID();
     const auto& range = parameter.getNormalisableRange();
-    double real = 0.0;
 
     if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&parameter))
     {
@@ -83,7 +83,6 @@ bool storedValue (juce::RangedAudioParameter& parameter, const juce::var& value,
         }
     }
 
-    text = juce::String ((double) range.snapToLegalValue ((float) real));
     return true;
 }
 
@@ -152,7 +151,8 @@ int run (const juce::StringArray& args)
             return fail ("two presets are named " + name);
         seen.add (name);
 
-        juce::DynamicObject::Ptr params (new juce::DynamicObject());
+        // The preset is what the preset save writes for these settings: the
+        // holder's parameters take them, and the preset codec captures them.
         for (auto* p : holder.getParameters())
         {
             auto& parameter = *dynamic_cast<juce::RangedAudioParameter*> (p);
@@ -160,22 +160,22 @@ int run (const juce::StringArray& args)
             if (! values->hasProperty (id))
                 return fail (name + ": no value for " + id);
 
-            juce::String text, error;
-            if (! storedValue (parameter, values->getProperty (id), text, error))
+            double real = 0.0;
+            juce::String error;
+            if (! definitionValue (parameter, values->getProperty (id), real, error))
                 return fail (name + ": " + error);
-            params->setProperty (id, text);
+            const auto& range = parameter.getNormalisableRange();
+            parameter.setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue ((float) real)));
         }
+        auto captured = qel::captureParameterValues (holder.getParameters());
+        // The IDs as they are spelt: the captured keys compare ignoring case.
         for (const auto& property : values->getProperties())
-            if (! params->hasProperty (property.name))
+            if (! captured.getAllKeys().contains (property.name.toString(), false))
                 return fail (name + ": " + property.name.toString() + " is no parameter");
+        qel::addPresetTrailer (captured, {}, 1);
 
-        params->setProperty ("__FX_CHAIN__", juce::String());
-        params->setProperty ("__FORMAT_VERSION__", "1");
-
-        juce::DynamicObject::Ptr object (new juce::DynamicObject());
-        object->setProperty ("name", name);
-        object->setProperty ("params", params.get());
-        items.add ({ qel::presetEntryName (i), qel::BankFormat::presetEntryType, qel::bankJsonBytes (object.get()) });
+        const auto object = qel::makePresetObject (name, qel::makePresetParams (captured));
+        items.add ({ qel::presetEntryName (i), qel::BankFormat::presetEntryType, qel::bankJsonBytes (object) });
         names.add (name);
     }
 

@@ -1,0 +1,282 @@
+// The state chunk, read and written: the checks a chunk from outside passes
+// before the framework's decoder and XML parser see it, the checks of the
+// parsed tree before any of it is kept, and the saved values read by our own
+// decimal reader.
+//
+// Why each check exists:
+// - The wrapper ("VC2!", a positive length): anything else is not a chunk of
+//   ours, and the length is never trusted beyond the bytes given.
+// - UTF-8 text: the framework's decoder and parser take the bytes as UTF-8.
+// - The markup scan (isPlainXml): the parser recurses once per level of
+//   nesting, asserts on names outside the XML rule, and on a declaration
+//   inside an element has been seen never to finish; the product writes no
+//   comment, CDATA section or inner declaration.
+// - The parsed tree (fitsAValueTree): the parser reads some character
+//   references past the closing quote of an attribute value ("&#x" before
+//   the quote, for one), so its idea of where the markup lies can part from
+//   the scan's, and text that the scan took for a value or for text between
+//   elements comes out as element or attribute names. A value tree keeps
+//   such a name, and the framework's XML writer asserts on it when the state
+//   is saved: so after the parse every name must be an XML name. Nor may any
+//   text be left, which a value tree has nowhere to hold.
+// - The root tag compared exactly: the framework's own test ignores case.
+#include "presets/StateChunk.h"
+
+#include "core/DecimalNumber.h"
+
+#include "presets/ApvtsPresetHost.h"
+
+namespace qel
+{
+namespace
+{
+bool isNameStart (char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+}
+
+bool isNameChar (char c)
+{
+    return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+bool isSpace (char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Whether the markup of XML text is plain enough for the framework's parser:
+// at most maxElements elements (so at most that deep: the parser recurses per
+// level), element and attribute names of ASCII name characters (the parser
+// asserts on others), quoted attribute values, and no comments, CDATA or
+// declarations other than the leading "<?xml ...?>" (the product never writes
+// them). The text between elements is left to the parser.
+bool isPlainXml (const char* text, size_t size, int maxElements)
+{
+    size_t i = 0;
+    int opened = 0;
+    const auto skipSpace = [&]
+    {
+        while (i < size && isSpace (text[i]))
+            ++i;
+    };
+    const auto name = [&]
+    {
+        if (i >= size || ! isNameStart (text[i]))
+            return false;
+        while (i < size && isNameChar (text[i]))
+            ++i;
+        return true;
+    };
+
+    while (i < size)
+    {
+        if (text[i] != '<')
+        {
+            ++i;
+            continue;
+        }
+        ++i;
+        if (i < size && text[i] == '?')
+        {
+            // Only the declaration, and only before anything else.
+            if (opened > 0)
+                return false;
+            while (i + 1 < size && ! (text[i] == '?' && text[i + 1] == '>'))
+                ++i;
+            i += 2;
+            continue;
+        }
+        if (i < size && text[i] == '!')
+            return false;
+
+        const bool closing = i < size && text[i] == '/';
+        if (closing)
+            ++i;
+        else if (++opened > maxElements)
+            return false;
+
+        if (! name())
+            return false;
+
+        for (;;)
+        {
+            skipSpace();
+            if (i >= size)
+                return false;
+            if (text[i] == '>')
+                break;
+            if (! closing && text[i] == '/' && i + 1 < size && text[i + 1] == '>')
+            {
+                ++i;
+                break;
+            }
+            if (closing || ! name())
+                return false;
+            skipSpace();
+            if (i >= size || text[i] != '=')
+                return false;
+            ++i;
+            skipSpace();
+            if (i >= size || (text[i] != '"' && text[i] != '\''))
+                return false;
+            const auto quote = text[i++];
+            while (i < size && text[i] != quote)
+                if (text[i++] == '<')
+                    return false;
+            if (i >= size)
+                return false;
+            ++i;
+        }
+        ++i;
+    }
+    return true;
+}
+
+// The XML name rule, as the framework's XmlElement applies it to every tag and
+// attribute name it writes: a name start character, then name characters.
+struct CharRange
+{
+    juce::juce_wchar first, last;
+};
+
+constexpr CharRange nameStartChars[] {
+    { ':', ':' },
+    { 'A', 'Z' },
+    { '_', '_' },
+    { 'a', 'z' },
+    { 0xc0, 0xd6 },
+    { 0xd8, 0xf6 },
+    { 0xf8, 0x2ff },
+    { 0x370, 0x37d },
+    { 0x37f, 0x1fff },
+    { 0x200c, 0x200d },
+    { 0x2070, 0x218f },
+    { 0x2c00, 0x2fef },
+    { 0x3001, 0xd7ff },
+    { 0xf900, 0xfdcf },
+    { 0xfdf0, 0xfffd },
+    { 0x10000, 0xeffff },
+};
+
+// Allowed after the first character, besides the start characters.
+constexpr CharRange nameBodyChars[] {
+    { '-', '.' },
+    { '0', '9' },
+    { 0xb7, 0xb7 },
+    { 0x300, 0x36f },
+    { 0x203f, 0x2040 },
+};
+
+template <size_t n>
+bool isIn (const CharRange (&ranges)[n], juce::juce_wchar c) noexcept
+{
+    for (const auto& range : ranges)
+        if (c >= range.first && c <= range.last)
+            return true;
+    return false;
+}
+
+// Whether the element and everything below it can become a value tree that
+// is written back as it was read: no text anywhere (a value tree has nothing
+// to hold it in: the framework asserts when given some, and the text is lost;
+// our own chunks never carry any), and every tag and attribute name an XML
+// name. The depth is bounded by the element count checked before parsing.
+bool fitsAValueTree (const juce::XmlElement& element)
+{
+    if (element.isTextElement() || ! isXmlName (element.getTagName()))
+        return false;
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        if (! isXmlName (element.getAttributeName (i)))
+            return false;
+
+    for (const auto* child : element.getChildIterator())
+        if (! fitsAValueTree (*child))
+            return false;
+
+    return true;
+}
+
+// The plain values of a restored parameter tree, read from their texts by our
+// own decimal reader before the framework sets the parameters from them, so
+// that the framework's number parser never sees a saved text. The framework
+// takes any child with a parameter's id as that parameter's record, whatever
+// its type; children that name no parameter are left as they were saved.
+void readStoredValues (juce::ValueTree& state, juce::AudioProcessorValueTreeState& apvts)
+{
+    static const juce::Identifier id { "id" };
+    static const juce::Identifier value { "value" };
+
+    for (auto child : state)
+    {
+        const auto* stored = child.getPropertyPointer (value);
+        if (stored != nullptr && stored->isString() && apvts.getParameter (child.getProperty (id).toString()) != nullptr)
+            child.setProperty (value, (double) DecimalNumber::readFloat (stored->toString()), nullptr);
+    }
+}
+} // namespace
+
+bool isXmlName (const juce::String& text) noexcept
+{
+    auto p = text.getCharPointer();
+    if (! isIn (nameStartChars, p.getAndAdvance()))
+        return false;
+
+    while (! p.isEmpty())
+    {
+        const auto c = p.getAndAdvance();
+        if (! isIn (nameStartChars, c) && ! isIn (nameBodyChars, c))
+            return false;
+    }
+
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes, const juce::String& rootTag)
+{
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != 0x21324356)
+        return {};
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (length <= 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto size = juce::jmin (sizeInBytes - 8, length);
+    if (! juce::CharPointer_UTF8::isValidString (text, size) || ! isPlainXml (text, (size_t) size, maxStateXmlElements))
+        return {};
+
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text, size));
+    if (xml == nullptr || xml->getTagName() != rootTag || ! fitsAValueTree (*xml))
+        return {};
+    return xml;
+}
+
+//==============================================================================
+void ApvtsPresetHost::saveStateChunk (juce::AudioProcessorValueTreeState& apvts, juce::MemoryBlock& destData) const
+{
+    auto state = apvts.copyState();
+    writeState (state);
+
+    if (const auto xml = state.createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, destData);
+}
+
+void ApvtsPresetHost::restoreStateChunk (juce::AudioProcessorValueTreeState& apvts, const void* data, int sizeInBytes)
+{
+    const auto xml = readStateChunk (data, sizeInBytes, apvts.state.getType().toString());
+
+    if (xml == nullptr)
+        return;
+
+    // The restored values are the saved preset's (modified or not), so they
+    // must not mark it modified; readState then sets the saved mark.
+    applyingPreset.exchange (true);
+    auto restored = juce::ValueTree::fromXml (*xml);
+    readStoredValues (restored, apvts);
+    apvts.replaceState (restored);
+    applyingPreset.exchange (false);
+    readState (apvts.state);
+}
+} // namespace qel
