@@ -500,13 +500,6 @@ TEST (HostEditorWindow, LongPresetNameScrollsToItsEndShortOfTheSelectorsArrow)
 
 TEST (HostEditorWindow, ClosingTheEditorClosesTheManagersDeleteBoxAndDeletesNothing)
 {
-#if JUCE_WINDOWS
-    // Under Wine, with the other suites running beside it, the first click
-    // into the manager window here now and then does not reach it (the window
-    // does not change), so the box is never opened; alone it passes. The
-    // preset manager window suite closes the same boxes with the editor there.
-    GTEST_SKIP() << "the manager window misses this run's first click under Wine when the machine is busy";
-#endif
     juce::StringArray wrapper;
 #if ! JUCE_WINDOWS
     juce::String missing;
