@@ -291,21 +291,6 @@ private:
         report (juce::var (object.get()), code);
     }
 
-    static bool isUniform (const juce::Image& image)
-    {
-        if (! image.isValid())
-            return true;
-
-        const auto first = image.getPixelAt (0, 0);
-
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (image.getPixelAt (x, y) != first)
-                    return false;
-
-        return true;
-    }
-
     void report (const juce::var& result, int code)
     {
         reportOnce (onFinished, result, code);

@@ -4,23 +4,6 @@
 #include "tools/host/WindowsApi.h"
 #include "tools/host/XServerShell.h"
 
-namespace
-{
-// Whether every pixel of the image has one colour: what a window shows on the
-// X server once it is mapped and before its first paint has reached it.
-bool isUniform (const juce::Image& image)
-{
-    const auto first = image.getPixelAt (0, 0);
-
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt (x, y) != first)
-                return false;
-
-    return true;
-}
-} // namespace
-
 ManagerSession::ManagerSession (const HostOptions& optionsToUse, RunFinished onFinishedToUse)
     : options (optionsToUse), onFinished (std::move (onFinishedToUse))
 {

@@ -163,3 +163,18 @@ bool sameImage (const juce::Image& a, const juce::Image& b)
 
     return true;
 }
+
+bool isUniform (const juce::Image& image)
+{
+    if (! image.isValid())
+        return true;
+
+    const auto first = image.getPixelAt (0, 0);
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y) != first)
+                return false;
+
+    return true;
+}
