@@ -500,13 +500,6 @@ TEST (HostEditorWindow, LongPresetNameScrollsToItsEndShortOfTheSelectorsArrow)
 
 TEST (HostEditorWindow, ClosingTheEditorClosesTheManagersDeleteBoxAndDeletesNothing)
 {
-#if JUCE_WINDOWS
-    // Under Wine, with the other suites running beside it, the first click
-    // into the manager window here now and then does not reach it (the window
-    // does not change), so the box is never opened; alone it passes. The
-    // preset manager window suite closes the same boxes with the editor there.
-    GTEST_SKIP() << "the manager window misses this run's first click under Wine when the machine is busy";
-#endif
     juce::StringArray wrapper;
 #if ! JUCE_WINDOWS
     juce::String missing;
@@ -836,12 +829,24 @@ int outlinePixelsOnRow (const juce::Image& shot, int rowTop)
 
 const juce::String longName = "A very long preset name that overflows the label";
 
-// A drop is over when the bank is written, the drag image's window is gone
-// (until then the tree starts no new drag) and the manager's window has the
-// keyboard focus back from it; a refused drop writes nothing,
-// and its image slides back.
-const juce::var dropDone = juce::Array<juce::var> { "changed", "noExtraWindows", "focused" };
+// The conditions the steps wait for, by what they show.
+// A drop, a rename or a choice from the item menu is over when the bank is
+// written, the window of the drag image or the menu is gone (until then the
+// tree starts no new drag) and the manager's window has the keyboard focus
+// back from it.
+const juce::var writtenAndFocused = juce::Array<juce::var> { "changed", "noExtraWindows", "focused" };
+// A refused drop writes nothing, and its image slides back.
 const juce::var refusedDone = "settled";
+// A dialog is there for the keys once it has the focus; when it is gone the
+// manager's window has the focus again.
+const juce::var dialogShown = juce::Array<juce::var> { "window", "titleFocused" };
+const juce::var dialogGone = juce::Array<juce::var> { "gone", "focused" };
+// A new bank's file is in the user folder and the manager has the focus back
+// from the dialog that named it.
+const juce::var bankMadeAndFocused = juce::Array<juce::var> { "newFile", "focused" };
+// The item menu is open (a window of its own) and the manager behind it has
+// stopped changing.
+const juce::var menuOpen = juce::Array<juce::var> { "extraWindow", "settled" };
 } // namespace
 
 // Drags with a real pointer: pressed on a row, moved in steps, released over
@@ -862,18 +867,18 @@ TEST (HostEditorWindow, ManagerDropsLandOnTheRowUnderThePointer)
     s.add ({ { "name", "close Keys" }, { "do", "doubleclick" }, { "at", s.userRow (120, 4) }, { "until", "settled" } });
     // 4 Keys (closed), 5 Leads, 6 the long name, 7 Bright, 8 Organ, 9 Strings, 10 Ensemble.
     s.add ({ { "name", "long name held over the open folder Pads" }, { "do", "press" }, { "from", s.userRow (120, 6) }, { "to", s.userRow (450, 2) }, { "until", "settled" }, { "grab", hover.getFullPathName() } });
-    s.add ({ { "name", "long name released on Pads" }, { "do", "release" }, { "until", dropDone }, { "file", mine }, { "copy", s.snapshot ("drop-open-folder") } });
+    s.add ({ { "name", "long name released on Pads" }, { "do", "release" }, { "until", writtenAndFocused }, { "file", mine }, { "copy", s.snapshot ("drop-open-folder") } });
     // 0 My Presets, 1 Solo, 2 Pads, 3 Warm, 4 the long name, 5 Keys (closed),
     // 6 Leads, 7 Bright, 8 Organ, 9 Strings, 10 Ensemble.
-    s.add ({ { "name", "Bright onto the open bank My Presets" }, { "do", "drag" }, { "from", s.userRow (120, 7) }, { "to", s.userRow (450, 0) }, { "until", dropDone }, { "file", mine }, { "copy", s.snapshot ("drop-open-bank") } });
+    s.add ({ { "name", "Bright onto the open bank My Presets" }, { "do", "drag" }, { "from", s.userRow (120, 7) }, { "to", s.userRow (450, 0) }, { "until", writtenAndFocused }, { "file", mine }, { "copy", s.snapshot ("drop-open-bank") } });
     // 0 My Presets, 1 Solo, 2 Bright, 3 Pads, 4 Warm, 5 the long name,
     // 6 Keys (closed), 7 Leads, 8 Organ, 9 Strings, 10 Ensemble.
-    s.add ({ { "name", "Organ onto the closed folder Keys" }, { "do", "drag" }, { "from", s.userRow (120, 8) }, { "to", s.userRow (450, 6) }, { "until", dropDone }, { "file", mine }, { "copy", s.snapshot ("drop-closed-folder") } });
+    s.add ({ { "name", "Organ onto the closed folder Keys" }, { "do", "drag" }, { "from", s.userRow (120, 8) }, { "to", s.userRow (450, 6) }, { "until", writtenAndFocused }, { "file", mine }, { "copy", s.snapshot ("drop-closed-folder") } });
     // ... 6 Keys (closed), 7 Leads, 8 Strings, 9 Ensemble.
-    s.add ({ { "name", "folder Strings onto the open folder Pads" }, { "do", "drag" }, { "from", s.userRow (120, 8) }, { "to", s.userRow (450, 3) }, { "until", dropDone }, { "file", mine }, { "copy", s.snapshot ("drop-folder") } });
+    s.add ({ { "name", "folder Strings onto the open folder Pads" }, { "do", "drag" }, { "from", s.userRow (120, 8) }, { "to", s.userRow (450, 3) }, { "until", writtenAndFocused }, { "file", mine }, { "copy", s.snapshot ("drop-folder") } });
     // 0 My Presets, 1 Solo, 2 Bright, 3 Pads, 4 Warm, 5 the long name,
     // 6 Strings, 7 Ensemble, 8 Keys (closed), 9 Leads.
-    s.add ({ { "name", "Solo onto the preset row Warm" }, { "do", "drag" }, { "from", s.userRow (120, 1) }, { "to", s.userRow (450, 4) }, { "until", dropDone }, { "file", mine }, { "copy", s.snapshot ("drop-preset-row") } });
+    s.add ({ { "name", "Solo onto the preset row Warm" }, { "do", "drag" }, { "from", s.userRow (120, 1) }, { "to", s.userRow (450, 4) }, { "until", writtenAndFocused }, { "file", mine }, { "copy", s.snapshot ("drop-preset-row") } });
     // 0 My Presets, 1 Bright, 2 Pads, ...: Bright onto the closed factory
     // bank's row, which refuses it.
     s.add ({ { "name", "Bright onto a factory row" }, { "do", "drag" }, { "from", s.userRow (120, 1) }, { "to", s.point (450, 0) }, { "until", refusedDone }, { "copy", s.snapshot ("drop-refused") } });
@@ -940,21 +945,17 @@ TEST (HostEditorWindow, ManagerKeysWorkAfterADropAndInTheNewBankDialog)
     const auto folder = s.userFolder().getFullPathName();
     // New Bank: the third of the six buttons in the bottom row.
     const juce::var newBank = juce::Array<juce::var> { 233, 564 };
-    // A dialog is there for the keys once it has the focus; when it is gone
-    // the manager's window has the focus again.
-    const juce::var dialogShown = juce::Array<juce::var> { "window", "titleFocused" };
-    const juce::var dialogGone = juce::Array<juce::var> { "gone", "focused" };
 
     // User rows: 0 My Presets, 1 Solo, 2 Pads, 3 Warm, 4 Leads, 5 Bright.
-    s.add ({ { "name", "Bright onto Pads" }, { "do", "drag" }, { "from", s.userRow (120, 5) }, { "to", s.userRow (450, 2) }, { "until", dropDone }, { "file", mine } });
+    s.add ({ { "name", "Bright onto Pads" }, { "do", "drag" }, { "from", s.userRow (120, 5) }, { "to", s.userRow (450, 2) }, { "until", writtenAndFocused }, { "file", mine } });
     // 0 My Presets, 1 Solo, 2 Pads, 3 Warm, 4 Bright, 5 Leads.
     s.add ({ { "name", "click Warm after the drop" }, { "do", "click" }, { "at", s.userRow (120, 3) }, { "until", "settled" } });
     s.add ({ { "name", "F2 opens the rename" }, { "do", "key" }, { "keys", "F2" }, { "until", "settled" } });
     s.add ({ { "name", "type the new name" }, { "do", "type" }, { "text", "Cold" }, { "until", "settled" } });
-    s.add ({ { "name", "Return renames" }, { "do", "key" }, { "keys", "Return" }, { "until", dropDone }, { "file", mine }, { "copy", s.snapshot ("keys-renamed") } });
+    s.add ({ { "name", "Return renames" }, { "do", "key" }, { "keys", "Return" }, { "until", writtenAndFocused }, { "file", mine }, { "copy", s.snapshot ("keys-renamed") } });
     s.add ({ { "name", "New Bank opens its dialog" }, { "do", "click" }, { "at", newBank }, { "until", dialogShown }, { "title", "New Bank" } });
     s.add ({ { "name", "type a bank name" }, { "do", "type" }, { "text", "Typed Bank" }, { "until", "settled" } });
-    s.add ({ { "name", "Return creates the bank" }, { "do", "key" }, { "keys", "Return" }, { "until", juce::Array<juce::var> { "newFile", "focused" } }, { "folder", folder } });
+    s.add ({ { "name", "Return creates the bank" }, { "do", "key" }, { "keys", "Return" }, { "until", bankMadeAndFocused }, { "folder", folder } });
     s.add ({ { "name", "New Bank again" }, { "do", "click" }, { "at", newBank }, { "until", dialogShown }, { "title", "New Bank" } });
     s.add ({ { "name", "type, then Escape cancels" }, { "do", "type" }, { "text", "Not Made" }, { "until", "settled" } });
     s.add ({ { "name", "Escape closes the dialog" }, { "do", "key" }, { "keys", "Escape" }, { "until", dialogGone }, { "title", "New Bank" } });
@@ -989,17 +990,11 @@ TEST (HostEditorWindow, ManagerDeleteKeyWorksAfterDuplicateFromTheMenu)
     // Held as a slow hand (or a busy machine) holds it: the release opens
     // the menu, which stays open and has chosen nothing. The manager behind
     // it has stopped changing.
-    s.add ({ { "name", "right click Solo" }, { "do", "rightclick" }, { "at", s.userRow (120, 1) }, { "hold", 400 }, { "until", juce::Array<juce::var> { "extraWindow", "settled" } } });
+    s.add ({ { "name", "right click Solo" }, { "do", "rightclick" }, { "at", s.userRow (120, 1) }, { "hold", 400 }, { "until", menuOpen } });
     // The menu of a preset opens at the pointer: Load, Rename, Duplicate, ...
     // in rows of 22 pixels.
     const juce::var duplicate = juce::Array<juce::var> { 170, s.userRowTop (1) + 10 + 55 };
-    // The menu's window is gone and the manager's window has the focus again
-    // (the keys a user types next go to the window that has it).
-    const juce::var menuDone = juce::Array<juce::var> { "changed", "noExtraWindows", "focused" };
-    const juce::var dialogGone = juce::Array<juce::var> { "gone", "focused" };
-    // A dialog is there for the keys once it has the focus.
-    const juce::var dialogShown = juce::Array<juce::var> { "window", "titleFocused" };
-    s.add ({ { "name", "Duplicate from the menu" }, { "do", "click" }, { "at", duplicate }, { "until", menuDone }, { "file", mine }, { "copy", s.snapshot ("keys-duplicated") } });
+    s.add ({ { "name", "Duplicate from the menu" }, { "do", "click" }, { "at", duplicate }, { "until", writtenAndFocused }, { "file", mine }, { "copy", s.snapshot ("keys-duplicated") } });
     s.add ({ { "name", "Delete asks" }, { "do", "key" }, { "keys", "Delete" }, { "until", dialogShown }, { "title", "Delete Preset" } });
     s.add ({ { "name", "Escape cancels the question" }, { "do", "key" }, { "keys", "Escape" }, { "until", dialogGone }, { "title", "Delete Preset" } });
     s.add ({ { "name", "Delete asks again after the question" }, { "do", "key" }, { "keys", "Delete" }, { "until", dialogShown }, { "title", "Delete Preset" } });

@@ -1,12 +1,9 @@
 #include "tools/host/ManagerRun.h"
 
-#include "tools/host/HostedPlugin.h"
+#include "tools/host/ManagerSession.h"
 #include "tools/host/ParameterAccess.h"
-#include "tools/host/PluginEditorWindow.h"
-#include "tools/host/RunReport.h"
 #include "tools/host/TopWindows.h"
 #include "tools/host/WindowsApi.h"
-#include "tools/host/WineSupport.h"
 #include "tools/host/XServerShell.h"
 
 #if ! JUCE_WINDOWS
@@ -15,43 +12,12 @@
 
 namespace
 {
-juce::String pointArgument (juce::Point<int> p)
-{
-    return juce::String (p.x) + " " + juce::String (p.y);
-}
-
-class ManagerRun final : private juce::Timer
+class ManagerRun final : public ManagerSession
 {
 public:
-    ManagerRun (const HostOptions& optionsToUse, std::function<void (const juce::var&, int)> onFinishedToUse)
-        : options (optionsToUse), onFinished (std::move (onFinishedToUse))
+    ManagerRun (const HostOptions& optionsToUse, RunFinished onFinishedToUse)
+        : ManagerSession (optionsToUse, std::move (onFinishedToUse))
     {
-    }
-
-    ~ManagerRun() override
-    {
-        stopTimer();
-        window.reset();
-        instance.reset();
-    }
-
-    void start()
-    {
-        juce::String error;
-
-        if (! plugin.open (options.plugin, error) || (instance = plugin.createInstance (error)) == nullptr)
-            return fail (error);
-
-        window = std::make_unique<PluginEditorWindow> (*instance, [this]
-                                                       { fail ("closed by the user"); });
-
-        if (! window->hasEditor())
-            return fail ("The plug-in gave no editor");
-
-        result = new juce::DynamicObject();
-        // A moment for the editor's window to appear and paint.
-        stageStart = juce::Time::getMillisecondCounter();
-        next (Stage::openManager, options.secondsGiven ? (int) (options.seconds * 1000.0) : 1500);
     }
 
 private:
@@ -64,46 +30,35 @@ private:
         typeAndSave,
         awaitSave,
         runSteps,
-        grabAfterSave,
-        done
+        grabAfterSave
     };
 
-    // Generous: it only bounds a run that fails, and a loaded machine (or
-    // Wine) may be slow to show a window or handle a click.
-    static constexpr juce::uint32 timeoutMs = 60000;
-
-    // A stage's time counts from when it is entered, not from each of its
-    // polls, so that a stage that never gets there does time out.
     void next (Stage s, int delayMs)
     {
-        if (s != stage)
-            stageStart = juce::Time::getMillisecondCounter();
+        pollAgain (delayMs, s != stage);
         stage = s;
-        startTimer (juce::jmax (1, delayMs));
     }
 
-    [[nodiscard]] bool timedOut() const { return juce::Time::getMillisecondCounter() - stageStart > timeoutMs; }
-
-    void timerCallback() override
+    void poll() override
     {
-        stopTimer();
         juce::String error, method, output;
 
         switch (stage)
         {
             case Stage::openManager:
-                if (options.screenshot != juce::File() && ! window->saveScreenshot (options.screenshot, method, error))
+                if (options.screenshot != juce::File() && ! saveEditorScreenshot (options.screenshot, method, error))
                     return fail (error);
-                if (! window->sendClick ({ options.clickX, options.clickY }, method, error))
+                if (! clickEditor (method, error))
                     return fail (error);
-                result->setProperty ("clickMethod", method);
+                getResult().setProperty ("clickMethod", method);
                 return next (Stage::findManager, 50);
 
             case Stage::findManager:
-                if (! findManagerWindow (error))
+                if (! findManager (error))
                 {
                     if (timedOut())
-                        return fail ("No window \"Preset Manager\" appeared after the click: " + error);
+                        return fail ("No window \"Preset Manager\" appeared after the click: " + (error.isNotEmpty() ? error : getManagerId().isEmpty() ? "not found"
+                                                                                                                                                        : "it has no size yet"));
                     return next (Stage::findManager, 100);
                 }
                 return next (Stage::grabManager, 100);
@@ -123,7 +78,7 @@ private:
                     return next (Stage::runSteps, 20);
                 }
 
-                before = ParameterAccess::describeValues (*instance);
+                before = ParameterAccess::describeValues (getInstance());
                 if (! runShell ("xdotool mousemove --sync $1 $2 click --repeat 2 --delay 120 1",
                                 juce::StringArray::fromTokens (pointArgument (toScreen (options.managerLoad)), " ", ""),
                                 output, error))
@@ -132,7 +87,7 @@ private:
 
             case Stage::awaitLoad:
             {
-                const auto after = ParameterAccess::describeValues (*instance);
+                const auto after = ParameterAccess::describeValues (getInstance());
                 const auto changed = juce::JSON::toString (after) != juce::JSON::toString (before);
 
                 if (! changed && ! timedOut())
@@ -142,7 +97,7 @@ private:
                 load->setProperty ("parametersChanged", changed);
                 load->setProperty ("before", before);
                 load->setProperty ("after", after);
-                result->setProperty ("load", load);
+                getResult().setProperty ("load", load);
 
                 // The keys go to the X server's focus window: the manager's
                 // window gets the focus first (without a window manager
@@ -158,25 +113,20 @@ private:
                 // from a hand: a whole burst queued while the plug-in is busy
                 // (a slow build) can lose the click on the field, and the keys
                 // then go to the tree.
-                typedCommands = { "mousemove --sync " + pointArgument (toScreen (options.managerField)), "mousedown 1", "mouseup 1",
-                                  "key End", "key --repeat 80 --delay 5 BackSpace" };
+                queueInputs ({ "mousemove --sync " + pointArgument (toScreen (options.managerField)), "mousedown 1", "mouseup 1",
+                               "key End", "key --repeat 80 --delay 5 BackSpace" });
                 for (const auto c : options.managerText)
-                    typedCommands.add ("type \"" + juce::String::charToString (c) + "\"");
-                typedCommands.addArray ({ "mousemove --sync " + pointArgument (toScreen (options.managerSave)), "mousedown 1", "mouseup 1" });
+                    queueInputs ({ "type \"" + juce::String::charToString (c) + "\"" });
+                queueInputs ({ "mousemove --sync " + pointArgument (toScreen (options.managerSave)), "mousedown 1", "mouseup 1" });
                 return next (Stage::typeAndSave, 20);
             }
 
             case Stage::typeAndSave:
-            {
-                if (typedCommands.isEmpty())
+                if (! inputsPending())
                     return next (Stage::awaitSave, 50);
-
-                const auto command = typedCommands[0];
-                typedCommands.remove (0);
-                if (! runShell ("xdotool " + command, {}, output, error))
+                if (! sendNextInput (error))
                     return fail (error);
                 return next (Stage::typeAndSave, 20);
-            }
 
             case Stage::awaitSave:
             {
@@ -187,8 +137,8 @@ private:
                 if (! written && ! timedOut())
                     return next (Stage::awaitSave, 50);
 
-                result->setProperty ("saveWritten", written);
-                lastShot = {};
+                getResult().setProperty ("saveWritten", written);
+                forgetGrabs();
                 return next (Stage::grabAfterSave, 200);
             }
 
@@ -197,7 +147,7 @@ private:
                     return fail (error);
                 if (stepIndex >= steps.size())
                 {
-                    lastShot = {};
+                    forgetGrabs();
                     return next (Stage::grabAfterSave, 100);
                 }
                 return next (Stage::runSteps, 20);
@@ -209,9 +159,8 @@ private:
                         return fail (error.isNotEmpty() ? error : "The manager window did not settle after the save");
                     return next (Stage::grabAfterSave, 100);
                 }
+                getResult().setProperty ("typed", options.managerText);
                 return finish();
-
-            case Stage::done: break;
         }
     }
 
@@ -255,14 +204,14 @@ private:
         steps = *parsed.getArray();
         stepIndex = 0;
         stepActed = false;
-        result->setProperty ("steps", juce::var (juce::Array<juce::var>()));
+        getResult().setProperty ("steps", juce::var (juce::Array<juce::var>()));
         return true;
     }
 
     [[nodiscard]] juce::Point<int> stepPoint (const juce::var& value) const
     {
         const auto* xy = value.getArray();
-        return xy != nullptr && xy->size() == 2 ? toScreen ({ (int) (*xy)[0], (int) (*xy)[1] }) : managerArea.getCentre();
+        return xy != nullptr && xy->size() == 2 ? toScreen ({ (int) (*xy)[0], (int) (*xy)[1] }) : getManagerArea().getCentre();
     }
 
     // The top-level window with exactly this title is shown.
@@ -309,23 +258,18 @@ private:
         if (action == "release")
             return commands.add ("mouseup 1"), true;
 
-        if (action == "click" || action == "doubleclick" || action == "rightclick")
+        if (action == "doubleclick")
         {
-            commands.add ("mousemove --sync " + pointArgument (stepPoint (step["at"])));
-            // The pointer rests on its target before the press, as a hand's
-            // does: a menu takes a click only once it has seen the pointer
-            // over it and has been open for a quarter of a second.
-            commands.add (rest (restMs));
-            const juce::String button = action == "rightclick" ? "3" : "1";
-            if (action == "doubleclick")
-                commands.add ("click --repeat 2 --delay 80 1");
-            else
-            {
-                commands.add ("mousedown " + button);
-                if (const auto hold = (int) step["hold"]; hold > 0)
-                    commands.add (rest (hold));
-                commands.add ("mouseup " + button);
-            }
+            commands.addArray (pointerTo (stepPoint (step["at"])));
+            commands.add ("click --repeat 2 --delay 80 1");
+            return true;
+        }
+
+        if (action == "click" || action == "rightclick")
+        {
+            // A menu takes a click only once it has seen the pointer over it
+            // and has been open for a quarter of a second.
+            commands.addArray (clickInputs (stepPoint (step["at"]), action == "rightclick" ? 3 : 1, (int) step["hold"]));
             return true;
         }
 
@@ -449,14 +393,9 @@ private:
         }
         else if (until == "focused")
         {
-#if JUCE_WINDOWS
-            done = GetForegroundWindow() == static_cast<HWND> (managerHwnd);
-#else
-            juce::String output;
-            if (! runShell ("xdotool getwindowfocus", {}, output, error))
+            done = managerHasFocus (error);
+            if (error.isNotEmpty())
                 return false;
-            done = output.trim() == managerId;
-#endif
         }
         else if (until.isEmpty())
             done = true;
@@ -483,36 +422,24 @@ private:
         {
             stepFileBefore = describeFile (juce::File (step["file"].toString()));
             stepFolderBefore = folderListing (juce::File (step["folder"].toString()));
-            lastShot = {};
+            forgetGrabs();
             stepActed = true;
-            stageStart = juce::Time::getMillisecondCounter();
-            stepCommands.clear();
+            restartClock();
+            clearInputs();
+            juce::StringArray inputs;
 
-            if (! commandsOfStep (step, stepCommands, error))
+            if (! commandsOfStep (step, inputs, error))
             {
                 error = name + ": " + error;
                 return false;
             }
+
+            queueInputs (inputs);
         }
 
-        if (juce::Time::getMillisecondCounter() < restUntil)
-            return true;
-
-        if (! stepCommands.isEmpty())
+        if (inputsPending())
         {
-            juce::String output;
-            const auto command = stepCommands[0];
-            stepCommands.remove (0);
-
-            // A rest lets the plug-in's message loop run on; a sleep of the
-            // shell's would hold it.
-            if (command.startsWith (restPrefix))
-            {
-                restUntil = juce::Time::getMillisecondCounter() + (juce::uint32) command.fromFirstOccurrenceOf (restPrefix, false, false).getIntValue();
-                return true;
-            }
-
-            if (! runShell ("xdotool " + command, {}, output, error))
+            if (! sendNextInput (error))
             {
                 error = name + ": " + error;
                 return false;
@@ -539,7 +466,7 @@ private:
 
         if (const auto grab = step["grab"].toString(); grab.isNotEmpty())
         {
-            lastShot = {};
+            forgetGrabs();
             // Twice, so that the second grab is compared with the first one.
             if (! grabSettled (juce::File (grab), error) && error.isNotEmpty())
                 return false;
@@ -570,29 +497,11 @@ private:
         if (! runShell ("xdotool getwindowfocus getwindowname 2>/dev/null || xdotool getwindowfocus || true", {}, focus, ignored))
             focus = {};
 #endif
-        if (auto* doneSteps = result->getProperty ("steps").getArray())
+        if (auto* doneSteps = getResult().getProperty ("steps").getArray())
             doneSteps->add (step["name"].toString() + (focus.trim().isNotEmpty() ? " [focus: " + focus.trim() + "]" : juce::String()));
 
         ++stepIndex;
         stepActed = false;
-        return true;
-    }
-
-    // The client area of the top-level window titled "Preset Manager", in
-    // screen pixels.
-    bool findManagerWindow (juce::String& error)
-    {
-        managerId = {};
-        if (! findWindow ("Preset Manager", managerArea, managerId, error))
-        {
-            if (error.isEmpty())
-                error = managerId.isEmpty() ? "not found" : "it has no size yet";
-            return false;
-        }
-#if JUCE_WINDOWS
-        managerHwnd = FindWindowW (nullptr, L"Preset Manager");
-#endif
-        result->setProperty ("managerWindow", describeWindow (managerId, managerArea));
         return true;
     }
 
@@ -603,88 +512,7 @@ private:
                                 : juce::String();
     }
 
-    [[nodiscard]] juce::Point<int> toScreen (HostOptions::WindowPoint inWindow) const
-    {
-        return managerArea.getPosition() + juce::Point<int> (inWindow.x, inWindow.y);
-    }
-
-    // Grabs the manager's area from the X server into png; true once two
-    // grabs in a row agree. error is set only when a grab failed.
-    bool grabSettled (const juce::File& png, juce::String& error)
-    {
-#if JUCE_WINDOWS
-        // The framework's Windows windows repaint on vertical blanks, which
-        // Wine on a virtual X server never reports: the window is redrawn now,
-        // so that the grab shows what it holds.
-        if (managerHwnd != nullptr)
-            RedrawWindow (static_cast<HWND> (managerHwnd), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-#endif
-        png.getParentDirectory().createDirectory();
-        png.deleteFile();
-        const auto geometry = juce::String (managerArea.getWidth()) + "x" + juce::String (managerArea.getHeight()) + "+" + juce::String (managerArea.getX()) + "+" + juce::String (managerArea.getY());
-#if JUCE_WINDOWS
-        const auto target = unixPathOf (png);
-#else
-        const auto target = png.getFullPathName();
-#endif
-        juce::String output;
-
-        if (! runShell ("import -window root -crop \"$1\" +repage \"png:$2\"", { geometry, target }, output, error))
-            return false;
-
-        const auto image = juce::ImageFileFormat::loadFrom (png);
-
-        if (! image.isValid())
-        {
-            error = "The grab of the manager window is no image: " + png.getFullPathName();
-            return false;
-        }
-
-        const auto settled = lastShot.isValid() && sameImage (image, lastShot);
-        lastShot = image;
-        return settled;
-    }
-
-    void fail (const juce::String& error)
-    {
-        auto* object = result != nullptr ? result.get() : new juce::DynamicObject();
-        object->setProperty ("command", options.command);
-        object->setProperty ("ok", false);
-        object->setProperty ("error", error);
-        report (juce::var (object), 1);
-    }
-
-    void finish()
-    {
-        result->setProperty ("command", options.command);
-        result->setProperty ("ok", true);
-        result->setProperty ("typed", options.managerText);
-        report (juce::var (result.get()), 0);
-    }
-
-    void report (const juce::var& json, int code)
-    {
-        stopTimer();
-        stage = Stage::done;
-
-        reportOnce (onFinished, json, code);
-    }
-
-    HostOptions options;
-    RunFinished onFinished;
-    HostedPlugin plugin;
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-    std::unique_ptr<PluginEditorWindow> window;
-    juce::DynamicObject::Ptr result;
-
     Stage stage = Stage::openManager;
-    juce::uint32 stageStart = 0;
-    juce::Rectangle<int> managerArea;
-    juce::String managerId;
-#if JUCE_WINDOWS
-    void* managerHwnd = nullptr;
-#endif
-    juce::Image lastShot;
     juce::var before;
     juce::String waitFileBefore;
 
@@ -693,13 +521,6 @@ private:
     bool stepActed = false;
     juce::String stepFileBefore;
     juce::StringArray stepFolderBefore;
-    juce::StringArray stepCommands;
-    // Not an xdotool command: a pause of so many milliseconds between two.
-    static constexpr auto restPrefix = "rest ";
-    static constexpr int restMs = 300;
-    static juce::String rest (int ms) { return restPrefix + juce::String (ms); }
-    juce::uint32 restUntil = 0;
-    juce::StringArray typedCommands;
     int windowsAtStart = 0;
     juce::String unmet; // the condition a step waits for now
 };

@@ -1,107 +1,8 @@
 #include "tools/host/PluginEditorWindow.h"
 
-#include "tools/host/WineSupport.h"
 #include "tools/host/WindowsApi.h"
-
-#if JUCE_WINDOWS
-
-namespace
-{
-// Under Wine the window lives on an X server, and what the plug-in painted is
-// in that server only (a snapshot of the host's components leaves its native
-// child window empty). ImageMagick's import grabs the editor's rectangle from
-// the root window. Wine starts a Unix program without a process handle to wait
-// on, so the PNG is written under a temporary name and renamed when complete,
-// and this waits for the final name to appear.
-bool grabFromXServer (juce::Rectangle<int> screenArea, const juce::File& png, juce::String& error)
-{
-    const auto target = unixPathOf (png);
-
-    if (target.isEmpty())
-    {
-        error = "Wine gives no Unix path for \"" + png.getFullPathName() + "\"";
-        return false;
-    }
-
-    const juce::File log (png.getFullPathName() + ".log"), failed (png.getFullPathName() + ".failed");
-    log.deleteFile();
-    failed.deleteFile();
-    const auto geometry = juce::String (screenArea.getWidth()) + "x" + juce::String (screenArea.getHeight()) + "+" + juce::String (screenArea.getX()) + "+" + juce::String (screenArea.getY());
-    juce::ChildProcess grab;
-
-    // The script neither starts nor ends with a quote: ChildProcess quotes an
-    // argument only at an end that does not already have one.
-    if (! grab.start (juce::StringArray { "/bin/sh", "-c",
-                                          "import -window root -crop \"$1\" +repage \"png:$2.part\" 2>\"$2.log\""
-                                          " && mv \"$2.part\" \"$2\" && rm -f \"$2.log\" || : >\"$2\".failed",
-                                          "sh", geometry, target },
-                      0))
-    {
-        error = "Cannot start ImageMagick's import through Wine";
-        return false;
-    }
-
-    const auto deadline = juce::Time::getMillisecondCounter() + 30000u;
-
-    while (! png.existsAsFile() && ! failed.existsAsFile() && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::sleep (50);
-
-    failed.deleteFile();
-
-    if (! png.existsAsFile())
-    {
-        error = "ImageMagick's import could not grab " + geometry + " from the X server: " + log.loadFileAsString().trim();
-        return false;
-    }
-
-    return true;
-}
-
-// Sends a left click to a point of the X server's screen with xdotool, as a
-// user's click arrives: through the server, to whichever window lies there.
-// Wine starts a Unix program without a process handle to wait on, so the
-// script leaves a marker file when it is done, and this waits for it.
-bool clickThroughXServer (juce::Point<int> screenPoint, juce::String& error)
-{
-    const auto marker = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quillmar-click", ".done");
-    const auto target = unixPathOf (marker);
-
-    if (target.isEmpty())
-    {
-        error = "Wine gives no Unix path for \"" + marker.getFullPathName() + "\"";
-        return false;
-    }
-
-    const juce::File log (marker.getFullPathName() + ".log"), failed (marker.getFullPathName() + ".failed");
-    juce::ChildProcess click;
-
-    if (! click.start (juce::StringArray { "/bin/sh", "-c",
-                                           "xdotool mousemove --sync \"$1\" \"$2\" click 1 2>\"$3.log\""
-                                           " && : >\"$3\" && rm -f \"$3.log\" || : >\"$3\".failed",
-                                           "sh", juce::String (screenPoint.x), juce::String (screenPoint.y), target },
-                       0))
-    {
-        error = "Cannot start xdotool through Wine";
-        return false;
-    }
-
-    const auto deadline = juce::Time::getMillisecondCounter() + 30000u;
-
-    while (! marker.existsAsFile() && ! failed.existsAsFile() && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::sleep (20);
-
-    const auto done = marker.existsAsFile();
-
-    if (! done)
-        error = "xdotool could not click at " + screenPoint.toString() + ": " + log.loadFileAsString().trim();
-
-    marker.deleteFile();
-    failed.deleteFile();
-    log.deleteFile();
-    return done;
-}
-} // namespace
-#endif
+#include "tools/host/WineSupport.h"
+#include "tools/host/XServerShell.h"
 
 PluginEditorWindow::PluginEditorWindow (juce::AudioPluginInstance& instance, std::function<void()> onCloseToUse)
     : juce::DocumentWindow (instance.getName(), juce::Colours::darkgrey, juce::DocumentWindow::closeButton), editor (instance.createEditorIfNeeded()), onClose (std::move (onCloseToUse))
@@ -175,8 +76,10 @@ bool PluginEditorWindow::saveScreenshot (const juce::File& png, juce::String& me
     if (editor != nullptr && isRunningUnderWine())
     {
         method = "import -window root, under Wine";
-        const auto area = juce::Desktop::getInstance().getDisplays().logicalToPhysical (editor->getScreenBounds());
-        return grabFromXServer (area, png, error);
+        // What the plug-in painted is on the X server only (a snapshot of the
+        // host's components leaves its native child window empty): the
+        // editor's rectangle is grabbed from the root window.
+        return grabScreenArea (juce::Desktop::getInstance().getDisplays().logicalToPhysical (editor->getScreenBounds()), png, error);
     }
 #endif
 
@@ -211,41 +114,35 @@ bool PluginEditorWindow::sendClick (juce::Point<int> editorPoint, juce::String& 
         return false;
     }
 
-    const auto screenPoint = editor->localPointToGlobal (editorPoint);
+    auto screenPoint = editor->localPointToGlobal (editorPoint);
 
 #if JUCE_LINUX || JUCE_BSD
     method = "xdotool";
-    juce::ChildProcess click;
-
-    if (! click.start (juce::StringArray { "xdotool", "mousemove", "--sync", juce::String (screenPoint.x),
-                                           juce::String (screenPoint.y), "click", "1" }))
-    {
-        error = "Cannot start xdotool";
-        return false;
-    }
-
-    const auto output = click.readAllProcessOutput();
-
-    if (! click.waitForProcessToFinish (30000) || click.getExitCode() != 0)
-    {
-        error = "xdotool could not click at " + screenPoint.toString() + ": " + output.trim();
-        return false;
-    }
-
-    return true;
 #elif JUCE_WINDOWS
-    if (isRunningUnderWine())
+    if (! isRunningUnderWine())
     {
-        method = "xdotool, under Wine";
-        return clickThroughXServer (juce::Desktop::getInstance().getDisplays().logicalToPhysical (screenPoint), error);
+        error = "Clicks are sent through an X server only";
+        return false;
     }
 
-    error = "Clicks are sent through an X server only";
-    return false;
+    method = "xdotool, under Wine";
+    screenPoint = juce::Desktop::getInstance().getDisplays().logicalToPhysical (screenPoint);
 #else
     error = "Clicks are sent through an X server only";
     return false;
 #endif
+
+    // Through the server, to whichever window lies there, as a user's click
+    // arrives.
+    juce::String output;
+
+    if (! runShell ("xdotool mousemove --sync \"$1\" \"$2\" click 1", { juce::String (screenPoint.x), juce::String (screenPoint.y) }, output, error))
+    {
+        error = "xdotool could not click at " + screenPoint.toString() + ": " + error;
+        return false;
+    }
+
+    return true;
 }
 
 void PluginEditorWindow::closeButtonPressed()
@@ -262,6 +159,21 @@ bool sameImage (const juce::Image& a, const juce::Image& b)
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
             if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
+bool isUniform (const juce::Image& image)
+{
+    if (! image.isValid())
+        return true;
+
+    const auto first = image.getPixelAt (0, 0);
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y) != first)
                 return false;
 
     return true;

@@ -56,3 +56,8 @@ private:
 // Whether two screenshots show the same: both images of one size with every
 // pixel alike. A screen is taken as settled once two grabs in a row agree.
 [[nodiscard]] bool sameImage (const juce::Image& a, const juce::Image& b);
+
+// Whether a screenshot is all one colour (or no image at all): what a window
+// shows on the X server once it is mapped and before its first paint has
+// reached it.
+[[nodiscard]] bool isUniform (const juce::Image& image);
