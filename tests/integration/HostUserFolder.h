@@ -5,12 +5,10 @@
 // bundle through the test host.
 
 #include "container/ResourceWriter.h"
-#include "platform/Platform.h"
-#include "support/ScratchFolder.h"
+#include "support/UserPresetsFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -25,31 +23,16 @@ inline ResourceItem textItem (const juce::String& name, juce::uint32 type, const
     return item;
 }
 
-// The user presets folder that the host's plug-in will scan: natively inside
-// a scratch folder given to the host as XDG_DATA_HOME, under Wine the one of
-// the test prefix.
-class HostUserFolder
+// The user presets folder that the host's plug-in will scan, and the files a
+// test writes into it, removed again at the end: under Wine the folder is
+// shared with every later test.
+class HostUserFolder : public UserPresetsFolder
 {
 public:
-    HostUserFolder()
-    {
-#if ! JUCE_WINDOWS
-        previous = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-        setenv ("XDG_DATA_HOME", scratch.get().getFullPathName().toRawUTF8(), 1);
-#endif
-        folder = qel::platform::getLocalAppDataFolder().getChildFile ("Tenvoksound/Quillmar/Presets");
-    }
-
     ~HostUserFolder()
     {
         for (const auto& f : written)
             f.deleteFile();
-#if ! JUCE_WINDOWS
-        if (previous.isEmpty())
-            unsetenv ("XDG_DATA_HOME");
-        else
-            setenv ("XDG_DATA_HOME", previous.toRawUTF8(), 1);
-#endif
     }
 
     // A user bank written with the product's own file layout: a meta entry
@@ -78,23 +61,18 @@ public:
             items.add (textItem (juce::String::formatted ("preset_%03d", (int) i), 5, juce::JSON::toString (juce::var (preset))));
         }
 
-        const auto file = folder.getChildFile (fileName);
-        ASSERT_TRUE (folder.createDirectory().wasOk()) << folder.getFullPathName();
+        const auto file = get().getChildFile (fileName);
+        ASSERT_TRUE (get().createDirectory().wasOk()) << get().getFullPathName();
         juce::String error;
         ASSERT_TRUE (writeResourceFile (file, items, error)) << error;
         written.add (file);
     }
-
-    [[nodiscard]] const juce::File& get() const { return folder; }
 
     // A file the plug-in writes here, removed again at the end like the banks
     // written above: under Wine the folder is shared with every later test.
     void removeAtEnd (const juce::File& file) { written.add (file); }
 
 private:
-    ScratchFolder scratch;
-    juce::String previous;
-    juce::File folder;
     juce::Array<juce::File> written;
 };
 } // namespace hostfolder

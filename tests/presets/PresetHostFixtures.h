@@ -5,50 +5,21 @@
 
 #include "support/BankFixtures.h"
 #include "support/MessageLoop.h"
+#include "support/UserPresetsFolder.h"
 #include "core/StubProcessor.h"
 
 #include "core/ParameterLayout.h"
-#include "platform/Platform.h"
 #include "presets/ApvtsPresetHost.h"
-
-#include <cstdlib>
 
 namespace hosttest
 {
 // The user presets folder the hosts of one test use, emptied before and
-// after the test. On Linux the local application-data folder is pointed into
-// a scratch folder; on Windows it is the shell's, inside the test prefix.
-class UserFolder
+// after the test.
+class UserFolder : public UserPresetsFolder
 {
 public:
-    UserFolder()
-    {
-#if ! JUCE_WINDOWS
-        previous = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-        setenv ("XDG_DATA_HOME", scratch.get().getFullPathName().toRawUTF8(), 1);
-#endif
-        folder = qel::platform::getLocalAppDataFolder().getChildFile ("Tenvoksound").getChildFile ("Quillmar").getChildFile ("Presets");
-        folder.deleteRecursively();
-    }
-
-    ~UserFolder()
-    {
-        folder.deleteRecursively();
-#if ! JUCE_WINDOWS
-        if (previous.isEmpty())
-            unsetenv ("XDG_DATA_HOME");
-        else
-            setenv ("XDG_DATA_HOME", previous.toRawUTF8(), 1);
-#endif
-    }
-
-    [[nodiscard]] juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
-    [[nodiscard]] const juce::File& get() const { return folder; }
-
-private:
-    ScratchFolder scratch;
-    juce::String previous;
-    juce::File folder;
+    UserFolder() { get().deleteRecursively(); }
+    ~UserFolder() { get().deleteRecursively(); }
 };
 
 // The product's parameters with a preset host on top, restoring state the way
