@@ -121,7 +121,13 @@ struct CompressorEngine final
     // The ratio in force: Vari-Mu's program-dependent ratio, else the setting.
     // The one place that knows which: the gain computer of processSample, the
     // processor's ratio meter (and through it the editor's) all ask here.
-    [[nodiscard]] float effectiveRatio (float ratioSetting) const noexcept;
+    // Defined here so that every caller inlines the choice (the engine's own
+    // files are built with other floating-point options, which keep the
+    // optimiser from inlining across).
+    [[nodiscard]] float effectiveRatio (float ratioSetting) const noexcept
+    {
+        return detectorMode == DetectorModes::variMu ? variMuCurrentRatio : ratioSetting;
+    }
     // Single-value detection without the K-weighting and Hilbert filters.
     float detectMono (float x) noexcept;
 

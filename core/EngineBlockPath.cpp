@@ -196,13 +196,18 @@ forcedinline void kWeightedValues (const KWeightingFilters& filters, BlockChunk&
     filters.highPassRight = highPassR;
 }
 
-// The running RMS of the chunk's values, in place.
-forcedinline void rmsOfValues (RunningRms& window, BlockChunk& chunk) noexcept
+// The running RMS of the chunk's values, in place, through the engine's
+// window, whose sum and index stay in registers while the loop runs.
+forcedinline void runningRms (CompressorEngine& engine, BlockChunk& chunk) noexcept
 {
+    RunningRms window { engine.rmsRing, engine.rmsLength, engine.rmsSum, engine.rmsIndex };
     const auto count = chunk.count;
 
     for (int i = 0; i < count; ++i)
         chunk.value[i] = window.step (chunk.value[i]);
+
+    engine.rmsSum = window.sum;
+    engine.rmsIndex = window.index;
 }
 
 // The envelope of each value of the chunk by a mode's step, on a local copy
@@ -295,8 +300,6 @@ forcedinline void gainsAndOutputs (BlockChunk& chunk, GainComputerSettings setti
 // detectorValue computes it.
 forcedinline void CompressorEngine::computeDetectorValues (BlockChunk& chunk) noexcept
 {
-    RunningRms window { rmsRing, rmsLength, rmsSum, rmsIndex };
-
     switch (detectionType)
     {
         case DetectionTypes::analytic:
@@ -305,21 +308,18 @@ forcedinline void CompressorEngine::computeDetectorValues (BlockChunk& chunk) no
 
         case DetectionTypes::rms:
             peakValues (chunk);
-            rmsOfValues (window, chunk);
+            runningRms (*this, chunk);
             break;
 
         case DetectionTypes::loudness:
             kWeightedValues ({ kShelfL, kShelfR, kHighPassL, kHighPassR }, chunk);
-            rmsOfValues (window, chunk);
+            runningRms (*this, chunk);
             break;
 
         default:
             peakValues (chunk);
             break;
     }
-
-    rmsSum = window.sum;
-    rmsIndex = window.index;
 }
 
 // The envelope of each detector value of the chunk for the modes other than

@@ -108,11 +108,6 @@ void CompressorEngine::prefillRmsWindow (float e) noexcept
     rmsSum = static_cast<double> (rmsLength) * static_cast<double> (q);
 }
 
-float CompressorEngine::effectiveRatio (float ratioSetting) const noexcept
-{
-    return detectorMode == DetectorModes::variMu ? variMuCurrentRatio : ratioSetting;
-}
-
 float CompressorEngine::detectMono (float x) noexcept
 {
     return updateEnvelope (detectionType == DetectionTypes::rms ? rmsWindow (x) : x);
