@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSignal.h"
+#include "core/ParameterIds.h"
 #include "core/ParameterLayout.h"
 #include "plugin/QuillmarProcessor.h"
 
@@ -33,8 +34,8 @@ void quillmar (benchmark::State& state, int mode, int type)
     auto processor = std::make_unique<QuillmarProcessor>();
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
-    setParameter (*processor, "detectorMode", static_cast<float> (mode));
-    setParameter (*processor, "detectionType", static_cast<float> (type));
+    setParameter (*processor, ParameterIds::detectorMode, static_cast<float> (mode));
+    setParameter (*processor, ParameterIds::detectionType, static_cast<float> (type));
 
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/AnalyticDetector.h"
 #include "core/DetectorChoices.h"
+#include "core/KWeighting.h"
 #include "core/Nonblocking.h"
 
 // The stereo-linked feed-forward compressor that QuillmarProcessor runs over
@@ -20,52 +22,13 @@
 // from the one thread that owns it at that moment (the audio thread while
 // blocks run, the host's thread in prepareToPlay). Nothing allocates after
 // construction.
-
-// One biquad in transposed direct form II; a0 is normalised to 1. A default
-// biquad passes its input through unchanged.
-struct Biquad final
-{
-    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-    float z1 = 0.0f, z2 = 0.0f;
-
-    // Audio thread: filters one sample.
-    float process (float x) noexcept
-    {
-        const auto y = b0 * x + z1;
-        z1 = b1 * x - a1 * y + z2;
-        z2 = b2 * x - a2 * y;
-        return y;
-    }
-};
-
-// One second-order all-pass section of a Hilbert network.
-struct AllpassSection final
-{
-    float coefficient = 0.0f, s1 = 0.0f, s2 = 0.0f;
-
-    // Audio thread: one sample through the section.
-    float process (float u) noexcept
-    {
-        const auto y = coefficient * u + s1;
-        s1 = s2;
-        s2 = coefficient * y - u;
-        return y;
-    }
-};
-
-// Two all-pass chains whose outputs differ in phase by about 90 degrees over
-// the audio band: sections 0 to 3 are chain A, 4 to 7 chain B. delayedA holds
-// chain A's output of the previous sample. All zero until the engine sets the
-// coefficients.
-struct HilbertPair final
-{
-    AllpassSection sections[8] {};
-    float delayedA = 0.0f;
-};
-
-// Audio thread: the magnitude of the analytic signal of x, which follows the
-// amplitude without the ripple of a peak detector.
-[[nodiscard]] float hilbertEnvelope (HilbertPair& pair, float x) noexcept;
+//
+// Where the code lies: the settings and the operations that set the engine up
+// in CompressorEngine.cpp; processSample and the per-sample detection in
+// EngineSamplePath.cpp; processBlock and its stages in EngineBlockPath.cpp.
+// Both paths run one set of kernels per step (GainKernels.h, DetectorKernels.h,
+// RmsWindow.h, KWeighting.h, AnalyticDetector.h and its four-lane version
+// AnalyticLanes.h).
 
 // The static soft-knee gain computer: the gain change in dB (0 or below for
 // ratios of 1 or more) for an input level in dB, threshold in dB, ratio and
@@ -80,6 +43,11 @@ struct BlockSummary final
     float outputPeak = 0.0f;    // largest max(|L|, |R|) of the processed output
     float minGainChange = 0.0f; // smallest gain change in dB, 0 when none was below 0
 };
+
+namespace EngineKernels
+{
+struct BlockChunk;
+}
 
 struct CompressorEngine final
 {
@@ -151,7 +119,15 @@ struct CompressorEngine final
     // Fills the window with e squared, so that it holds the level e.
     void prefillRmsWindow (float e) noexcept;
     // The ratio in force: Vari-Mu's program-dependent ratio, else the setting.
-    [[nodiscard]] float effectiveRatio (float ratioSetting) const noexcept;
+    // The one place that knows which: the gain computer of processSample, the
+    // processor's ratio meter (and through it the editor's) all ask here.
+    // Defined here so that every caller inlines the choice (the engine's own
+    // files are built with other floating-point options, which keep the
+    // optimiser from inlining across).
+    [[nodiscard]] float effectiveRatio (float ratioSetting) const noexcept
+    {
+        return detectorMode == DetectorModes::variMu ? variMuCurrentRatio : ratioSetting;
+    }
     // Single-value detection without the K-weighting and Hilbert filters.
     float detectMono (float x) noexcept;
 
@@ -191,10 +167,10 @@ private:
     // The detector value of this pair by detectionType, before the envelope.
     float detectorValue (float l, float r) noexcept;
 
-    // The stages of processBlock that work on the engine's own state, and the
+    // The stages of processBlock that work on the engine's own state, on the
     // working set of one chunk that they share; all defined next to
-    // processBlock.
-    struct Chunk;
+    // processBlock (EngineBlockPath.cpp).
+    using Chunk = EngineKernels::BlockChunk;
     // The detector value of each pair of the chunk, by detection type.
     void computeDetectorValues (Chunk& chunk) noexcept;
     // The envelopes of the chunk, for every mode but Vari-Mu.

@@ -1,6 +1,7 @@
 #include "core/ParameterLayout.h"
 
 #include "core/DetectorChoices.h"
+#include "core/ParameterIds.h"
 #include "core/ParameterRanges.h"
 
 const juce::StringArray DetectorMode (DetectorModes::names, DetectorModes::count);
@@ -31,16 +32,16 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    layout.add (makeFloat ("inputGain", "Input Gain", ParameterRanges::inputGain, "dB", formatSignedDb));
-    layout.add (makeFloat ("threshold", "Threshold", ParameterRanges::threshold, "dB", formatDb));
-    layout.add (makeFloat ("ratio", "Ratio", ParameterRanges::ratio, ":1", formatRatio));
-    layout.add (makeFloat ("kneeWidth", "Knee", ParameterRanges::kneeWidth, "dB", formatDb));
-    layout.add (makeFloat ("attack", "Attack", ParameterRanges::attack, "ms", formatTimeMs));
-    layout.add (makeFloat ("release", "Release", ParameterRanges::release, "ms", formatTimeMs));
-    layout.add (makeFloat ("makeupGain", "Makeup", ParameterRanges::makeupGain, "dB", formatDb));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "detectorMode", 1 }, "Mode", DetectorMode, 0));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "detectionType", 1 }, "Detection", DetectionType, 0));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "autoMakeup", 1 }, "Auto Makeup", false));
+    layout.add (makeFloat (ParameterIds::inputGain, "Input Gain", ParameterRanges::inputGain, "dB", formatSignedDb));
+    layout.add (makeFloat (ParameterIds::threshold, "Threshold", ParameterRanges::threshold, "dB", formatDb));
+    layout.add (makeFloat (ParameterIds::ratio, "Ratio", ParameterRanges::ratio, ":1", formatRatio));
+    layout.add (makeFloat (ParameterIds::kneeWidth, "Knee", ParameterRanges::kneeWidth, "dB", formatDb));
+    layout.add (makeFloat (ParameterIds::attack, "Attack", ParameterRanges::attack, "ms", formatTimeMs));
+    layout.add (makeFloat (ParameterIds::release, "Release", ParameterRanges::release, "ms", formatTimeMs));
+    layout.add (makeFloat (ParameterIds::makeupGain, "Makeup", ParameterRanges::makeupGain, "dB", formatDb));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ParameterIds::detectorMode, 1 }, "Mode", DetectorMode, 0));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ParameterIds::detectionType, 1 }, "Detection", DetectionType, 0));
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParameterIds::autoMakeup, 1 }, "Auto Makeup", false));
 
     return layout;
 }

@@ -4,10 +4,10 @@
 
 // The ten host parameters of Quillmar and the texts their values show as.
 //
-// The parameter IDs below key everything that names a parameter: the
-// processor's listener and engine update, the editor's controls, presets and
-// the saved state. Changing an ID or the order of the layout breaks saved
-// projects and host automation.
+// The parameter IDs (ParameterIds.h, in the layout's order) key everything
+// that names a parameter: the processor's listener and engine update, the
+// editor's controls, presets and the saved state. Changing an ID or the order
+// of the layout breaks saved projects and host automation.
 
 // The choice lists of "detectorMode" and "detectionType". Their indices are the
 // numbers the compressor engine switches on, so the order is part of the saved

@@ -2,6 +2,7 @@
 
 #include "core/CompressorModel.h"
 #include "core/DetectorChoices.h"
+#include "core/ParameterIds.h"
 #include "platform/Platform.h"
 #include "plugin/QuillmarProcessor.h"
 
@@ -61,16 +62,16 @@ QuillmarEditor::~QuillmarEditor()
 
 void QuillmarEditor::createControls()
 {
-    addToggle ({ -1, "autoMakeup" });
-    addKnob (1, { -1, "threshold" }, 75, 110, 1);
-    addKnob (2, { -1, "ratio" }, 185, 110, 1);
-    addKnob (3, { -1, "kneeWidth" }, 295, 110, 1);
-    addKnob (4, { -1, "attack" }, 75, 195, 2);
-    addKnob (5, { -1, "release" }, 185, 195, 2);
-    addKnob (6, { -1, "makeupGain" }, 295, 195, 2);
-    addKnob (7, { -1, "inputGain" }, 315, 300, 3);
-    addDropdown (0, { -1, "detectorMode" }, 35, DetectorModes::names);
-    addDropdown (1, { -1, "detectionType" }, 160, DetectionTypes::names);
+    addToggle ({ -1, ParameterIds::autoMakeup });
+    addKnob (1, { -1, ParameterIds::threshold }, 75, 110, 1);
+    addKnob (2, { -1, ParameterIds::ratio }, 185, 110, 1);
+    addKnob (3, { -1, ParameterIds::kneeWidth }, 295, 110, 1);
+    addKnob (4, { -1, ParameterIds::attack }, 75, 195, 2);
+    addKnob (5, { -1, ParameterIds::release }, 185, 195, 2);
+    addKnob (6, { -1, ParameterIds::makeupGain }, 295, 195, 2);
+    addKnob (7, { -1, ParameterIds::inputGain }, 315, 300, 3);
+    addDropdown (0, { -1, ParameterIds::detectorMode }, 35, DetectorModes::names);
+    addDropdown (1, { -1, ParameterIds::detectionType }, 160, DetectionTypes::names);
 
     addSlot (0, "preset_select", 416, 12, 280, 24);
     addSlot (1, "comp_curve", 375, 80, 315, 148);
@@ -182,10 +183,10 @@ void QuillmarEditor::updateMeters()
     s.curveGainReductionDb = riseToward (s.curveGainReductionDb, gainReductionDb, 1.5f);
 
     auto& state = processor.apvts;
-    const auto mode = choiceIndexFromRaw (rawParameter (state, "detectorMode"));
-    const auto thresholdDb = rawParameter (state, "threshold");
-    const auto ratio = rawParameter (state, "ratio");
-    const auto kneeDb = rawParameter (state, "kneeWidth");
+    const auto mode = choiceIndexFromRaw (rawParameter (state, ParameterIds::detectorMode));
+    const auto thresholdDb = rawParameter (state, ParameterIds::threshold);
+    const auto ratio = rawParameter (state, ParameterIds::ratio);
+    const auto kneeDb = rawParameter (state, ParameterIds::kneeWidth);
 
     curve->updateCurvePoint ({ thresholdDb, ratio, kneeDb, s.curveInputDb, s.curveGainReductionDb, mode });
 

@@ -1,18 +1,12 @@
 #include "plugin/QuillmarProcessor.h"
 
 #include "core/DetectorChoices.h"
+#include "core/ParameterIds.h"
 #include "core/ParameterLayout.h"
 #include "plugin/QuillmarEditor.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace
-{
-// The parameters the processor listens to, in the order it registers.
-constexpr const char* parameterIds[] { "inputGain", "threshold", "ratio", "kneeWidth", "attack",
-                                       "release", "makeupGain", "detectorMode", "detectionType", "autoMakeup" };
-} // namespace
 
 QuillmarProcessor::QuillmarProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -21,7 +15,8 @@ QuillmarProcessor::QuillmarProcessor()
     , qel::ApvtsPresetHost (static_cast<juce::AudioProcessor&> (*this), "Quillmar")
     , apvts (*this, nullptr, "Parameters", createParameterLayout())
 {
-    for (const auto* id : parameterIds)
+    // Every parameter, so that any change reaches the next block.
+    for (const auto* id : ParameterIds::all)
         apvts.addParameterListener (id, this);
 
     // Last: the parameters exist now. The first instance of the process scans
@@ -82,8 +77,7 @@ void QuillmarProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     meters.gainReductionDb.store (summary.minGainChange, std::memory_order_relaxed);
     meters.outputLevelDb.store (gainToDb (summary.outputPeak), std::memory_order_relaxed);
     meters.detectorLevelDb.store (gainToDb (engine.currentEnvelope()), std::memory_order_relaxed);
-    meters.displayRatio.store (engine.detectorMode == DetectorModes::variMu ? engine.variMuCurrentRatio : engine.ratio,
-                               std::memory_order_relaxed);
+    meters.displayRatio.store (engine.effectiveRatio (engine.ratio), std::memory_order_relaxed);
 }
 
 void QuillmarProcessor::updateParameters() noexcept
@@ -91,17 +85,17 @@ void QuillmarProcessor::updateParameters() noexcept
     const auto raw = [this] (const char* id)
     { return apvts.getRawParameterValue (id)->load(); };
 
-    engine.setInputGain (raw ("inputGain"));
-    engine.setThreshold (raw ("threshold"));
-    engine.setRatio (raw ("ratio"));
-    engine.setKnee (raw ("kneeWidth"));
-    engine.setAttack (raw ("attack"));
-    engine.setRelease (raw ("release"));
-    engine.setMakeup (raw ("makeupGain"));
-    engine.setAutoMakeup (raw ("autoMakeup") > 0.5f);
+    engine.setInputGain (raw (ParameterIds::inputGain));
+    engine.setThreshold (raw (ParameterIds::threshold));
+    engine.setRatio (raw (ParameterIds::ratio));
+    engine.setKnee (raw (ParameterIds::kneeWidth));
+    engine.setAttack (raw (ParameterIds::attack));
+    engine.setRelease (raw (ParameterIds::release));
+    engine.setMakeup (raw (ParameterIds::makeupGain));
+    engine.setAutoMakeup (raw (ParameterIds::autoMakeup) > 0.5f);
 
-    engine.setDetectorMode (choiceIndexFromRaw (raw ("detectorMode")));
-    engine.setDetectionType (choiceIndexFromRaw (raw ("detectionType")));
+    engine.setDetectorMode (choiceIndexFromRaw (raw (ParameterIds::detectorMode)));
+    engine.setDetectionType (choiceIndexFromRaw (raw (ParameterIds::detectionType)));
 }
 
 void QuillmarProcessor::parameterChanged (const juce::String&, float)

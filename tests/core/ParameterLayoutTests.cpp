@@ -1,6 +1,7 @@
 // The ten host parameters as a host sees them, and the texts of their values.
 #include <gtest/gtest.h>
 
+#include "core/ParameterIds.h"
 #include "core/ParameterLayout.h"
 #include "core/StubProcessor.h"
 
@@ -33,7 +34,8 @@ struct ParameterRow
     const char* label;
 };
 
-// The order is the order in which the host lists the parameters.
+// The order is the order in which the host lists the parameters. The IDs are
+// the strings saved states and banks hold.
 const ParameterRow rows[] {
     { "inputGain", "Input Gain", Kind::floating, -24.0f, 24.0f, 0.1f, 1.0f, 0.0f, "dB" },
     { "threshold", "Threshold", Kind::floating, -60.0f, 0.0f, 0.1f, 1.0f, -20.0f, "dB" },
@@ -53,11 +55,16 @@ TEST (ParameterLayout, HostSeesTheTenParametersInOrder)
     LayoutHost processor;
     const auto& parameters = processor.getParameters();
     ASSERT_EQ (parameters.size(), 10);
+    ASSERT_EQ (ParameterIds::count, 10);
 
     for (int i = 0; i < 10; ++i)
     {
         const auto& row = rows[i];
         SCOPED_TRACE (row.id);
+
+        // The table everything names a parameter by holds the stored ID, in
+        // the host's order.
+        EXPECT_STREQ (ParameterIds::all[i], row.id);
 
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
         ASSERT_NE (ranged, nullptr);
