@@ -11,6 +11,7 @@
 
 #include "plugin/QuillmarProcessor.h"
 #include "container/ResourceWriter.h"
+#include "core/ParameterIds.h"
 #include "core/ParameterLayout.h"
 #include "core/StubProcessor.h"
 #include "presets/BankFile.h"
@@ -42,16 +43,16 @@ public:
 juce::var presetObject (ParameterHolder& holder, const juce::String& name, int seed)
 {
     const std::pair<const char*, float> settings[] {
-        { "inputGain", 0.0f },
-        { "threshold", (float) (-10 - seed % 30) },
-        { "ratio", 4.0f },
-        { "kneeWidth", 6.0f },
-        { "attack", 10.0f },
-        { "release", 150.0f },
-        { "makeupGain", 0.0f },
-        { "detectorMode", (float) (seed % 4) },
-        { "detectionType", (float) ((seed / 4) % 4) },
-        { "autoMakeup", 0.0f },
+        { ParameterIds::inputGain, 0.0f },
+        { ParameterIds::threshold, (float) (-10 - seed % 30) },
+        { ParameterIds::ratio, 4.0f },
+        { ParameterIds::kneeWidth, 6.0f },
+        { ParameterIds::attack, 10.0f },
+        { ParameterIds::release, 150.0f },
+        { ParameterIds::makeupGain, 0.0f },
+        { ParameterIds::detectorMode, (float) (seed % 4) },
+        { ParameterIds::detectionType, (float) ((seed / 4) % 4) },
+        { ParameterIds::autoMakeup, 0.0f },
     };
     for (const auto& [id, value] : settings)
     {

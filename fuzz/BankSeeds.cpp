@@ -3,6 +3,7 @@
 // presets in folders, one with a preset whose every parameter is set).
 #include "SeedMain.h"
 
+#include "core/ParameterIds.h"
 #include "presets/SharedBanks.h"
 
 #include <cstdio>
@@ -45,16 +46,16 @@ bool writeSeeds (const juce::File& folder)
         check (plain >= 0);
         if (plain >= 0)
         {
-            check (store.addPreset (plain, "Gentle", valuesOf ({ { "threshold", "-18" }, { "ratio", "2" } }), error));
-            check (store.addPreset (plain, "Drums/Kick", valuesOf ({ { "threshold", "-30" }, { "attack", "0.5" } }), error));
-            check (store.addPreset (plain, "Drums/Snare", valuesOf ({ { "detectorMode", "2" } }), error));
+            check (store.addPreset (plain, "Gentle", valuesOf ({ { ParameterIds::threshold, "-18" }, { ParameterIds::ratio, "2" } }), error));
+            check (store.addPreset (plain, "Drums/Kick", valuesOf ({ { ParameterIds::threshold, "-30" }, { ParameterIds::attack, "0.5" } }), error));
+            check (store.addPreset (plain, "Drums/Snare", valuesOf ({ { ParameterIds::detectorMode, "2" } }), error));
         }
 
         const auto full = store.createUserBank ("Every Parameter", user, error);
         check (full >= 0);
         if (full >= 0)
             check (store.addPreset (full, "All Set",
-                                    valuesOf ({ { "inputGain", "3" }, { "threshold", "-40" }, { "ratio", "12" }, { "kneeWidth", "0" }, { "attack", "2.5" }, { "release", "800" }, { "makeupGain", "6" }, { "detectorMode", "3" }, { "detectionType", "1" }, { "autoMakeup", "1" } }),
+                                    valuesOf ({ { ParameterIds::inputGain, "3" }, { ParameterIds::threshold, "-40" }, { ParameterIds::ratio, "12" }, { ParameterIds::kneeWidth, "0" }, { ParameterIds::attack, "2.5" }, { ParameterIds::release, "800" }, { ParameterIds::makeupGain, "6" }, { ParameterIds::detectorMode, "3" }, { ParameterIds::detectionType, "1" }, { ParameterIds::autoMakeup, "1" } }),
                                     error));
     }
 

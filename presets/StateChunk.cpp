@@ -17,8 +17,9 @@
 //   the scan's, and text that the scan took for a value or for text between
 //   elements comes out as element or attribute names. A value tree keeps
 //   such a name, and the framework's XML writer asserts on it when the state
-//   is saved: so after the parse every name must be an XML name. Nor may any
-//   text be left, which a value tree has nowhere to hold.
+//   is saved: so after the parse every name must pass that writer's own
+//   check (XmlElement::isValidXmlName). Nor may any text be left, which a
+//   value tree has nowhere to hold.
 // - The root tag compared exactly: the framework's own test ignores case.
 #include "presets/StateChunk.h"
 
@@ -133,50 +134,6 @@ bool isPlainXml (const char* text, size_t size, int maxElements)
     return true;
 }
 
-// The XML name rule, as the framework's XmlElement applies it to every tag and
-// attribute name it writes: a name start character, then name characters.
-struct CharRange
-{
-    juce::juce_wchar first, last;
-};
-
-constexpr CharRange nameStartChars[] {
-    { ':', ':' },
-    { 'A', 'Z' },
-    { '_', '_' },
-    { 'a', 'z' },
-    { 0xc0, 0xd6 },
-    { 0xd8, 0xf6 },
-    { 0xf8, 0x2ff },
-    { 0x370, 0x37d },
-    { 0x37f, 0x1fff },
-    { 0x200c, 0x200d },
-    { 0x2070, 0x218f },
-    { 0x2c00, 0x2fef },
-    { 0x3001, 0xd7ff },
-    { 0xf900, 0xfdcf },
-    { 0xfdf0, 0xfffd },
-    { 0x10000, 0xeffff },
-};
-
-// Allowed after the first character, besides the start characters.
-constexpr CharRange nameBodyChars[] {
-    { '-', '.' },
-    { '0', '9' },
-    { 0xb7, 0xb7 },
-    { 0x300, 0x36f },
-    { 0x203f, 0x2040 },
-};
-
-template <size_t n>
-bool isIn (const CharRange (&ranges)[n], juce::juce_wchar c) noexcept
-{
-    for (const auto& range : ranges)
-        if (c >= range.first && c <= range.last)
-            return true;
-    return false;
-}
-
 // Whether the element and everything below it can become a value tree that
 // is written back as it was read: no text anywhere (a value tree has nothing
 // to hold it in: the framework asserts when given some, and the text is lost;
@@ -184,11 +141,11 @@ bool isIn (const CharRange (&ranges)[n], juce::juce_wchar c) noexcept
 // name. The depth is bounded by the element count checked before parsing.
 bool fitsAValueTree (const juce::XmlElement& element)
 {
-    if (element.isTextElement() || ! isXmlName (element.getTagName()))
+    if (element.isTextElement() || ! juce::XmlElement::isValidXmlName (element.getTagName()))
         return false;
 
     for (int i = 0; i < element.getNumAttributes(); ++i)
-        if (! isXmlName (element.getAttributeName (i)))
+        if (! juce::XmlElement::isValidXmlName (element.getAttributeName (i)))
             return false;
 
     for (const auto* child : element.getChildIterator())
@@ -216,22 +173,6 @@ void readStoredValues (juce::ValueTree& state, juce::AudioProcessorValueTreeStat
     }
 }
 } // namespace
-
-bool isXmlName (const juce::String& text) noexcept
-{
-    auto p = text.getCharPointer();
-    if (! isIn (nameStartChars, p.getAndAdvance()))
-        return false;
-
-    while (! p.isEmpty())
-    {
-        const auto c = p.getAndAdvance();
-        if (! isIn (nameStartChars, c) && ! isIn (nameBodyChars, c))
-            return false;
-    }
-
-    return true;
-}
 
 std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes, const juce::String& rootTag)
 {

@@ -33,9 +33,4 @@ namespace qel
 inline constexpr int maxStateXmlElements = 512;
 [[nodiscard]] std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes, const juce::String& rootTag);
 
-// Whether text is an XML name as the framework's XML writer requires of every
-// tag and attribute name it writes: a name start character (a letter, "_",
-// ":" or one of the Unicode ranges XML allows there), then name characters
-// (those, digits, "-", ".", U+00B7 and the combining ranges).
-[[nodiscard]] bool isXmlName (const juce::String& text) noexcept;
 } // namespace qel

@@ -133,22 +133,3 @@ TEST (StateChunk, NamesTheParserMakesOutOfTextAreRefusedWhole)
         EXPECT_EQ (other.value ("detectorMode"), 2.0f);
     }
 }
-
-// The name rule the reader holds parsed names to is the one the framework's
-// writer asserts with: for every code point, as a name's first character and
-// as a later one.
-TEST (StateChunk, NameRuleIsTheFrameworkWritersRule)
-{
-    for (juce::juce_wchar c = 1; c <= 0x10ffff; ++c)
-    {
-        if (c >= 0xd800 && c <= 0xdfff)
-            continue; // no character of its own: UTF-8 text cannot hold it
-
-        const auto alone = juce::String::charToString (c);
-        const auto after = "a" + alone;
-        ASSERT_EQ (qel::isXmlName (alone), juce::XmlElement::isValidXmlName (alone)) << (int) c;
-        ASSERT_EQ (qel::isXmlName (after), juce::XmlElement::isValidXmlName (after)) << (int) c;
-    }
-    EXPECT_FALSE (qel::isXmlName (""));
-    EXPECT_TRUE (qel::isXmlName ("presetDirty"));
-}
