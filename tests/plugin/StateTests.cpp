@@ -4,8 +4,8 @@
 #include "plugin/QuillmarProcessor.h"
 #include "support/ProductAccess.h"
 #include "support/Parameters.h"
+#include "support/StateChunkText.h"
 
-#include <cstring>
 #include <memory>
 
 namespace
@@ -120,18 +120,6 @@ TEST (State, ChunksThatAreNotOurStateChangeNothing)
         return block;
     };
 
-    // The framework's chunk layout around text as it stands, unparsed.
-    auto rawChunk = [] (const char* xmlText)
-    {
-        const auto length = std::strlen (xmlText);
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356); // "VC2!"
-        out.writeInt ((int) length);
-        out.write (xmlText, length);
-        out.writeByte (0);
-        return out.getMemoryBlock();
-    };
-
     auto withLengthField = [&before] (juce::uint32 length)
     {
         auto block = before;
@@ -176,7 +164,7 @@ TEST (State, ChunksThatAreNotOurStateChangeNothing)
         { "text inside the tree", xmlChunk ("<Parameters><PARAM id=\"threshold\" value=\"-5\"/>text</Parameters>") },
         // The framework's parser, built as the fuzzer builds it, never
         // finishes on this one.
-        { "a declaration inside an element", rawChunk ("<P><A=\"p\" <?xml?>\"/>") },
+        { "a declaration inside an element", rawStateChunk ("<P><A=\"p\" <?xml?>\"/>") },
         { "text inside an element", xmlChunk ("<Parameters><PARAM id=\"threshold\" value=\"-5\">text</PARAM></Parameters>") },
         { "the root tag in other case", xmlChunk ("<parameters><PARAM id=\"threshold\" value=\"-5\"/></parameters>") },
         { "text that is not UTF-8", badText },

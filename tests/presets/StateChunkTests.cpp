@@ -5,25 +5,12 @@
 #include "PresetHostFixtures.h"
 
 #include "presets/StateChunk.h"
-
-#include <cstring>
+#include "support/StateChunkText.h"
 
 using hosttest::HostedProcessor;
 
 namespace
 {
-// The framework's chunk layout around text as it stands, unparsed.
-juce::MemoryBlock rawChunk (const char* xmlText)
-{
-    const auto length = std::strlen (xmlText);
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356); // "VC2!"
-    out.writeInt ((int) length);
-    out.write (xmlText, length);
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
 juce::MemoryBlock saveChunk (HostedProcessor& p)
 {
     juce::MemoryBlock chunk;
@@ -110,7 +97,7 @@ TEST (StateChunk, NamesTheParserMakesOutOfTextAreRefusedWhole)
         HostedProcessor p;
         setUp (p);
         const auto before = saveChunk (p);
-        const auto chunk = rawChunk (c.xml);
+        const auto chunk = rawStateChunk (c.xml);
 
         {
             ParserAssertions parser;
