@@ -27,6 +27,8 @@
 
 #include "presets/ApvtsPresetHost.h"
 
+#include <cstring>
+
 namespace qel
 {
 namespace
@@ -46,14 +48,61 @@ bool isSpace (char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// The length of the character reference or entity that starts with the "&" at
+// text[i], or 0 when it is not one the framework's parser reads correctly:
+// one of the five predefined entities, or a decimal or hexadecimal reference
+// to a code point other than NUL, each ended by ";". The parser reads a
+// malformed reference on past its end (past an attribute's closing quote, and
+// past the end of the text), and expands a reference to any number into a
+// character whether there is one or not. The framework's writer, and with it
+// the product, writes only these; states saved by earlier versions name a
+// character beyond U+FFFF as two references to surrogates, which the preset
+// names join again, so those are read too.
+size_t referenceLength (const char* text, size_t i, size_t size)
+{
+    const auto rest = size - i;
+    for (const auto* entity : { "&amp;", "&quot;", "&apos;", "&lt;", "&gt;" })
+    {
+        const auto length = std::strlen (entity);
+        if (rest >= length && std::memcmp (text + i, entity, length) == 0)
+            return length;
+    }
+
+    if (rest < 3 || text[i + 1] != '#')
+        return 0;
+
+    const bool hex = text[i + 2] == 'x';
+    auto j = i + (hex ? 3 : 2);
+    const auto firstDigit = j;
+    juce::uint32 code = 0;
+    for (; j < size && j - firstDigit < 8 && text[j] != ';'; ++j)
+    {
+        const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) text[j])
+                               : (text[j] >= '0' && text[j] <= '9' ? text[j] - '0' : -1);
+        if (digit < 0)
+            return 0;
+        code = code * (hex ? 16u : 10u) + (juce::uint32) digit;
+    }
+
+    const bool validCharacter = code != 0 && code <= 0x10ffff;
+    if (j == firstDigit || j >= size || text[j] != ';' || ! validCharacter)
+        return 0;
+    return j + 1 - i;
+}
+
 // Whether the markup of XML text is plain enough for the framework's parser:
-// at most maxElements elements (so at most that deep: the parser recurses per
-// level), element and attribute names of ASCII name characters (the parser
-// asserts on others), quoted attribute values, and no comments, CDATA or
-// declarations other than the leading "<?xml ...?>" (the product never writes
-// them). The text between elements is left to the parser.
+// no NUL (the text ends at the chunk's length, and the parser at the first
+// NUL), at most maxElements elements (so at most that deep: the parser
+// recurses per level), element and attribute names of ASCII name characters
+// (the parser asserts on others), quoted attribute values, every "&" the
+// start of a reference the parser reads correctly (referenceLength), and no
+// comments, CDATA or declarations other than the leading "<?xml ...?>" (the
+// product never writes them).
 bool isPlainXml (const char* text, size_t size, int maxElements)
 {
+    if (std::memchr (text, 0, size) != nullptr)
+        return false;
+
     size_t i = 0;
     int opened = 0;
     const auto skipSpace = [&]
@@ -72,6 +121,14 @@ bool isPlainXml (const char* text, size_t size, int maxElements)
 
     while (i < size)
     {
+        if (text[i] == '&')
+        {
+            const auto length = referenceLength (text, i, size);
+            if (length == 0)
+                return false;
+            i += length;
+            continue;
+        }
         if (text[i] != '<')
         {
             ++i;
@@ -123,8 +180,19 @@ bool isPlainXml (const char* text, size_t size, int maxElements)
                 return false;
             const auto quote = text[i++];
             while (i < size && text[i] != quote)
-                if (text[i++] == '<')
+            {
+                if (text[i] == '<')
                     return false;
+                if (text[i] != '&')
+                {
+                    ++i;
+                    continue;
+                }
+                const auto length = referenceLength (text, i, size);
+                if (length == 0)
+                    return false;
+                i += length;
+            }
             if (i >= size)
                 return false;
             ++i;

@@ -7,6 +7,9 @@
 #include "presets/StateChunk.h"
 #include "support/StateChunkText.h"
 
+#include <string>
+#include <utility>
+
 using hosttest::HostedProcessor;
 
 namespace
@@ -23,37 +26,10 @@ void restoreChunk (HostedProcessor& p, const juce::MemoryBlock& chunk)
     p.restoreStateChunk (p.apvts, chunk.getData(), (int) chunk.getSize());
 }
 
-// Stands in for the test's logger while the framework's parser reads a hostile
-// chunk: the parser asserts on an attribute name outside the XML name rule
-// (and keeps the attribute), which the chunk reader then turns away. That one
-// assertion is noted; any other still fails the test.
-class ParserAssertions final : public juce::Logger
-{
-public:
-    ParserAssertions()
-        : previous (juce::Logger::getCurrentLogger())
-    {
-        juce::Logger::setCurrentLogger (this);
-    }
-    ~ParserAssertions() override { juce::Logger::setCurrentLogger (previous); }
-
-    void logMessage (const juce::String& message) override
-    {
-        if (message.startsWith ("JUCE Assertion failure") && message.endsWith ("juce_XmlElement.cpp:72"))
-            return;
-        if (previous != nullptr)
-            previous->writeToLog (message);
-    }
-
-private:
-    juce::Logger* previous;
-};
-
-// Each text passes the markup scan: the scan sees the bad name as text
-// between elements or inside a value. The parser reads the reference in the
-// first value past its closing quote and then takes that text for an
-// attribute, whose name starts with a character that may only follow a name's
-// first one.
+// In each text the framework's parser would read the reference in the first
+// value past its closing quote, and then take the text after it for an
+// attribute whose name starts with a character that may only follow a name's
+// first one: a name its writer asserts on when the state is saved again.
 struct HostileChunk
 {
     const char* label;
@@ -99,11 +75,8 @@ TEST (StateChunk, NamesTheParserMakesOutOfTextAreRefusedWhole)
         const auto before = saveChunk (p);
         const auto chunk = rawStateChunk (c.xml);
 
-        {
-            ParserAssertions parser;
-            EXPECT_EQ (qel::readStateChunk (chunk.getData(), (int) chunk.getSize(), "Parameters"), nullptr);
-            restoreChunk (p, chunk);
-        }
+        EXPECT_EQ (qel::readStateChunk (chunk.getData(), (int) chunk.getSize(), "Parameters"), nullptr);
+        restoreChunk (p, chunk);
 
         // Nothing changed, and the state saved now (with the test's own
         // logger back, so that any assertion of the writer fails) restores
@@ -119,4 +92,40 @@ TEST (StateChunk, NamesTheParserMakesOutOfTextAreRefusedWhole)
         EXPECT_EQ (other.value ("ratio"), 6.25f);
         EXPECT_EQ (other.value ("detectorMode"), 2.0f);
     }
+}
+
+// References the parser would read wrongly, and a NUL inside the text, are
+// refused before the parser sees them (in Debug any assertion of the parser
+// fails the test); the references the framework's writer writes are read.
+TEST (StateChunk, OnlyWellFormedReferencesReachTheParser)
+{
+    const std::pair<const char*, std::string> refused[] {
+        { "a hex reference at the end of the text", std::string (R"(<Parameters a="&#x)") },
+        { "a hex reference at the end of the text, NULs after it", std::string ("<Parameters a=\"&#x\0\0\0\"/>", 24) },
+        { "a NUL in a value", std::string ("<Parameters a=\"\0\"/>", 19) },
+        { "a decimal reference without its semicolon", R"(<Parameters a="&#12"/>)" },
+        { "a hex reference without digits", R"(<Parameters a="&#x;"/>)" },
+        { "a reference to NUL", R"(<Parameters a="&#0;"/>)" },
+        { "a reference past the last character", R"(<Parameters a="&#x110000;"/>)" },
+        { "a reference with too many digits", R"(<Parameters a="&#0000000065;"/>)" },
+        { "an unknown entity", R"(<Parameters a="&nbsp;"/>)" },
+        { "a bare ampersand in a value", R"(<Parameters a="R&B"/>)" },
+        { "a bare ampersand between elements", R"(<Parameters>&<PARAM id="ratio" value="2"/></Parameters>)" },
+    };
+    for (const auto& [label, xml] : refused)
+    {
+        SCOPED_TRACE (label);
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) xml.size());
+        out.write (xml.data(), xml.size());
+        out.writeByte (0);
+        const auto chunk = out.getMemoryBlock();
+        EXPECT_EQ (qel::readStateChunk (chunk.getData(), (int) chunk.getSize(), "Parameters"), nullptr);
+    }
+
+    const auto chunk = rawStateChunk (R"(<Parameters a="&amp;&lt;&gt;&quot;&apos; &#233;&#xe9;&#xE9;"/>)");
+    const auto xml = qel::readStateChunk (chunk.getData(), (int) chunk.getSize(), "Parameters");
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("a"), juce::String (juce::CharPointer_UTF8 ("&<>\"' \xc3\xa9\xc3\xa9\xc3\xa9")));
 }
