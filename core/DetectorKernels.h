@@ -18,6 +18,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
 namespace EngineKernels
 {
 // The peak of a pair: max(|l|, |r|).
@@ -57,27 +61,64 @@ struct AttackRelease final
     float attack, release;
 };
 
+// How a step picks one of two candidates by whether x lies above env. Both
+// give the same result bit for bit, NaNs included (a comparison with a NaN is
+// false either way); they differ in what the processor waits for.
+//
+// ChooseByBranch lets the compiler branch: the processor guesses the outcome
+// and the candidate goes on at once, which is the fastest form while the
+// detector value moves smoothly against the envelope (RMS, Loudness and
+// Analytic detection).
+struct ChooseByBranch final
+{
+    static forcedinline float above (float x, float env, float ifAbove, float otherwise) noexcept
+    {
+        return x > env ? ifAbove : otherwise;
+    }
+};
+
+// ChooseByMask selects with a comparison mask, without a branch. The Peak
+// detection's value jumps from sample to sample, so whether it lies above the
+// envelope is a coin toss that a branch would often guess wrong, each wrong
+// guess costing more than the mask's few steps on the envelope's chain.
+struct ChooseByMask final
+{
+    static forcedinline float above (float x, float env, float ifAbove, float otherwise) noexcept
+    {
+#if defined(__SSE__) || defined(_M_X64)
+        const auto isAbove = _mm_cmpgt_ss (_mm_set1_ps (x), _mm_set1_ps (env));
+        return _mm_cvtss_f32 (_mm_or_ps (_mm_and_ps (isAbove, _mm_set1_ps (ifAbove)),
+                                         _mm_andnot_ps (isAbove, _mm_set1_ps (otherwise))));
+#else
+        return ChooseByBranch::above (x, env, ifAbove, otherwise);
+#endif
+    }
+};
+
 // A one-pole step whose coefficient depends on whether x rises above env:
 // both candidate steps are computed and one is chosen, which gives exactly
-// the step with the chosen coefficient but keeps the comparison off the
-// envelope's dependency chain.
+// the step with the chosen coefficient but keeps the comparison from holding
+// up the arithmetic of the step.
+template <typename Choose = ChooseByBranch>
 forcedinline float attackReleaseStep (float env, float x, AttackRelease coefficients) noexcept
 {
     const auto rising = onePoleStep (env, x, coefficients.attack);
     const auto falling = onePoleStep (env, x, coefficients.release);
-    return x > env ? rising : falling;
+    return Choose::above (x, env, rising, falling);
 }
 
 // Precise: the attack-release one-pole on the value itself.
+template <typename Choose = ChooseByBranch>
 forcedinline float preciseStep (float& env, float x, AttackRelease coefficients) noexcept
 {
-    return env = attackReleaseStep (env, x, coefficients);
+    return env = attackReleaseStep<Choose> (env, x, coefficients);
 }
 
 // FET: the Precise step on the value pushed up by its own size.
+template <typename Choose = ChooseByBranch>
 forcedinline float fetStep (float& env, float x, AttackRelease coefficients) noexcept
 {
-    return env = attackReleaseStep (env, (x * CompressorModel::fetShaping + 1.0f) * x, coefficients);
+    return env = attackReleaseStep<Choose> (env, (x * CompressorModel::fetShaping + 1.0f) * x, coefficients);
 }
 
 // Opto's two envelopes and what they step with: both rise with the attack,

@@ -211,29 +211,33 @@ forcedinline void runningRms (CompressorEngine& engine, BlockChunk& chunk) noexc
 }
 
 // The envelope of each value of the chunk by a mode's step, on a local copy
-// of the state.
-forcedinline void preciseEnvelopes (float& state, AttackRelease coefficients, BlockChunk& chunk) noexcept
+// of the state: step (env, value) advances env and returns it.
+template <typename Step>
+forcedinline void envelopesBy (float& state, BlockChunk& chunk, Step step) noexcept
 {
     auto env = state;
     const auto count = chunk.count;
 
     for (int i = 0; i < count; ++i)
-        chunk.envelope[i] = preciseStep (env, chunk.value[i], coefficients);
+        chunk.envelope[i] = step (env, chunk.value[i]);
 
     state = env;
 }
 
-forcedinline void fetEnvelopes (float& state, AttackRelease coefficients, BlockChunk& chunk) noexcept
+// Precise's or FET's envelopes of the chunk, by the engine's mode, with the
+// choice between attack and release made as Choose makes it.
+template <typename Choose>
+forcedinline void attackReleaseEnvelopes (CompressorEngine& engine, AttackRelease coefficients, BlockChunk& chunk) noexcept
 {
-    auto env = state;
-    const auto count = chunk.count;
-
-    for (int i = 0; i < count; ++i)
-        chunk.envelope[i] = fetStep (env, chunk.value[i], coefficients);
-
-    state = env;
+    if (engine.detectorMode == DetectorModes::fet)
+        envelopesBy (engine.envFet, chunk, [coefficients] (float& env, float x)
+                     { return fetStep<Choose> (env, x, coefficients); });
+    else
+        envelopesBy (engine.envPrecise, chunk, [coefficients] (float& env, float x)
+                     { return preciseStep<Choose> (env, x, coefficients); });
 }
 
+// Opto's two envelopes of the chunk, on local copies of their states.
 forcedinline void optoEnvelopes (OptoEnvelopes state, const OptoCoefficients& coefficients, BlockChunk& chunk) noexcept
 {
     auto fast = state.fast, slow = state.slow;
@@ -332,12 +336,14 @@ forcedinline void CompressorEngine::computeEnvelopes (BlockChunk& chunk) noexcep
             optoEnvelopes ({ optoFast, optoSlow }, { attackCoef, optoFastReleaseCoef, optoSlowReleaseCoef }, chunk);
             break;
 
-        case DetectorModes::fet:
-            fetEnvelopes (envFet, { attackCoef, releaseCoef }, chunk);
-            break;
-
+        // Precise and FET choose attack or release without a branch for the
+        // Peak detection's values, which jump from sample to sample, and with
+        // one for the smoother values of the other detections (ChooseByMask).
         default:
-            preciseEnvelopes (envPrecise, { attackCoef, releaseCoef }, chunk);
+            if (detectionType == DetectionTypes::peak)
+                attackReleaseEnvelopes<ChooseByMask> (*this, { attackCoef, releaseCoef }, chunk);
+            else
+                attackReleaseEnvelopes<ChooseByBranch> (*this, { attackCoef, releaseCoef }, chunk);
             break;
     }
 }

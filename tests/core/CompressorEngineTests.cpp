@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/CompressorEngine.h"
+#include "core/DetectorKernels.h"
 
 #include <juce_core/juce_core.h>
 
@@ -583,6 +584,30 @@ INSTANTIATE_TEST_SUITE_P (All,
                           ModeAndType,
                           ::testing::Combine (::testing::Values (0, 1, 2, 3), ::testing::Values (0, 1, 2, 3)),
                           modeAndTypeName);
+
+//==============================================================================
+// The block path chooses attack or release with a mask where processSample
+// branches: for every pair of value and envelope, ties, signed zeros,
+// infinities and NaNs among them, both pick the same candidate.
+TEST (AttackReleaseChoice, MaskAndBranchPickTheSameCandidate)
+{
+    using namespace EngineKernels;
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] { 0.0f, -0.0f, 1.0e-40f, 0.25f, 0.5f, -0.5f, inf, -inf, nan };
+
+    for (const auto x : values)
+        for (const auto env : values)
+        {
+            const auto expected = x > env ? 1.0f : 2.0f;
+            EXPECT_EQ (ChooseByBranch::above (x, env, 1.0f, 2.0f), expected) << x << " " << env;
+            EXPECT_EQ (ChooseByMask::above (x, env, 1.0f, 2.0f), expected) << x << " " << env;
+        }
+
+    // The chosen candidate comes back bit for bit, a negative zero included.
+    EXPECT_TRUE (std::signbit (ChooseByMask::above (1.0f, 0.0f, -0.0f, 0.0f)));
+    EXPECT_FALSE (std::signbit (ChooseByMask::above (0.0f, 1.0f, -0.0f, 0.0f)));
+}
 
 //==============================================================================
 // The block path gives exactly what processSample gives, sample by sample, in
