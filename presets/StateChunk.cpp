@@ -118,20 +118,26 @@ bool isPlainXml (const char* text, size_t size, int maxElements)
             ++i;
         return true;
     };
+    // Steps over one character of text, or over the whole reference an "&"
+    // starts; false when it starts none the parser reads correctly.
+    const auto textCharacter = [&]
+    {
+        if (text[i] != '&')
+        {
+            ++i;
+            return true;
+        }
+        const auto length = referenceLength (text, i, size);
+        i += length;
+        return length != 0;
+    };
 
     while (i < size)
     {
-        if (text[i] == '&')
-        {
-            const auto length = referenceLength (text, i, size);
-            if (length == 0)
-                return false;
-            i += length;
-            continue;
-        }
         if (text[i] != '<')
         {
-            ++i;
+            if (! textCharacter())
+                return false;
             continue;
         }
         ++i;
@@ -180,19 +186,8 @@ bool isPlainXml (const char* text, size_t size, int maxElements)
                 return false;
             const auto quote = text[i++];
             while (i < size && text[i] != quote)
-            {
-                if (text[i] == '<')
+                if (text[i] == '<' || ! textCharacter())
                     return false;
-                if (text[i] != '&')
-                {
-                    ++i;
-                    continue;
-                }
-                const auto length = referenceLength (text, i, size);
-                if (length == 0)
-                    return false;
-                i += length;
-            }
             if (i >= size)
                 return false;
             ++i;

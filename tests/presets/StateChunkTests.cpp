@@ -115,12 +115,7 @@ TEST (StateChunk, OnlyWellFormedReferencesReachTheParser)
     for (const auto& [label, xml] : refused)
     {
         SCOPED_TRACE (label);
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356);
-        out.writeInt ((int) xml.size());
-        out.write (xml.data(), xml.size());
-        out.writeByte (0);
-        const auto chunk = out.getMemoryBlock();
+        const auto chunk = rawStateChunk (xml);
         EXPECT_EQ (qel::readStateChunk (chunk.getData(), (int) chunk.getSize(), "Parameters"), nullptr);
     }
 
