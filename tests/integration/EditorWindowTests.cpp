@@ -847,6 +847,15 @@ const juce::var bankMadeAndFocused = juce::Array<juce::var> { "newFile", "focuse
 // The item menu is open (a window of its own) and the manager behind it has
 // stopped changing.
 const juce::var menuOpen = juce::Array<juce::var> { "extraWindow", "settled" };
+// A drag is under way (its image is a window of its own) and the manager
+// behind it has stopped changing: two equal grabs alone can both come before
+// a busy host has handled the moves. Under Wine the grab is not checked for
+// the outline (see the drops' test), so there the grabs alone decide.
+#if JUCE_WINDOWS
+const juce::var dragHeld = "settled";
+#else
+const juce::var dragHeld = juce::Array<juce::var> { "extraWindow", "settled" };
+#endif
 } // namespace
 
 // Drags with a real pointer: pressed on a row, moved in steps, released over
@@ -866,7 +875,7 @@ TEST (HostEditorWindow, ManagerDropsLandOnTheRowUnderThePointer)
     // 6 Leads, 7 the long name, 8 Bright, 9 Organ, 10 Strings, 11 Ensemble.
     s.add ({ { "name", "close Keys" }, { "do", "doubleclick" }, { "at", s.userRow (120, 4) }, { "until", "settled" } });
     // 4 Keys (closed), 5 Leads, 6 the long name, 7 Bright, 8 Organ, 9 Strings, 10 Ensemble.
-    s.add ({ { "name", "long name held over the open folder Pads" }, { "do", "press" }, { "from", s.userRow (120, 6) }, { "to", s.userRow (450, 2) }, { "until", "settled" }, { "grab", hover.getFullPathName() } });
+    s.add ({ { "name", "long name held over the open folder Pads" }, { "do", "press" }, { "from", s.userRow (120, 6) }, { "to", s.userRow (450, 2) }, { "until", dragHeld }, { "grab", hover.getFullPathName() } });
     s.add ({ { "name", "long name released on Pads" }, { "do", "release" }, { "until", writtenAndFocused }, { "file", mine }, { "copy", s.snapshot ("drop-open-folder") } });
     // 0 My Presets, 1 Solo, 2 Pads, 3 Warm, 4 the long name, 5 Keys (closed),
     // 6 Leads, 7 Bright, 8 Organ, 9 Strings, 10 Ensemble.
